@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+#include <vector>
+
+class QTextDocument;
+
+// Keeps the Shift-JIS byte length of a text document's whole text, CR LF breaks included, up to
+// date as the document changes: each line's length is kept and only the lines an edit touches
+// are counted again, so reading the total never scans the document.
+class ByteTally : public QObject {
+    Q_OBJECT
+public:
+    explicit ByteTally(QTextDocument *document);
+
+    qint64 textBytes() const;
+
+    // The next change that replaces the whole text brings lines of these lengths, already known.
+    void expectWholeText(std::vector<int> lineBytes);
+
+private:
+    void onContentsChange(int position, int charsRemoved, int charsAdded);
+    void recount(int firstBlock, int lastBlock, std::vector<int> &out) const;
+
+    QTextDocument *m_document;
+    std::vector<int> m_lineBytes;
+    qint64 m_lineBytesSum = 0;
+    std::vector<int> m_expected;
+    bool m_expecting = false;
+};

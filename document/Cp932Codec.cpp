@@ -1,0 +1,251 @@
+#include "Cp932Codec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+class Iconv {
+public:
+    Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from))
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    ~Iconv() { iconv_close(m_cd); }
+    Iconv(const Iconv &) = delete;
+    Iconv &operator=(const Iconv &) = delete;
+
+    // Converts the whole input or returns an empty string.
+    std::string convert(std::string_view in)
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char buffer[16];
+        char *inPtr = const_cast<char *>(in.data());
+        size_t inLeft = in.size();
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+            return {};
+        if (iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
+            return {};
+        return std::string(buffer, outPtr);
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// The one UTF-16 unit that iconv decodes the bytes to, or 0.
+char16_t decodeOne(Iconv &toUtf16, std::string_view bytes)
+{
+    const std::string u = toUtf16.convert(bytes);
+    if (u.size() != 2)
+        return 0;
+    const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(u[0]) | static_cast<unsigned char>(u[1]) << 8);
+    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return c;
+}
+
+} // namespace
+
+const Cp932Codec &Cp932Codec::instance()
+{
+    static const Cp932Codec codec;
+    return codec;
+}
+
+Cp932Codec::Cp932Codec()
+    : m_double(0x10000, 0), m_doubleSelector(0x10000, 0), m_code(0x10000, 0), m_byteLength(0x10000, 1)
+{
+    buildTables();
+}
+
+void Cp932Codec::buildTables()
+{
+    Iconv toUtf16("UTF-16LE", "CP932");
+    Iconv fromUtf16("CP932", "UTF-16LE");
+
+    auto encodesBackTo = [&](char16_t c, std::string_view bytes) {
+        const char unit[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return fromUtf16.convert(std::string_view(unit, 2)) == bytes;
+    };
+
+    for (int b = 1; b < 0x100; ++b) {
+        if (isLead(static_cast<unsigned char>(b)))
+            continue;
+        const char byte = static_cast<char>(b);
+        const char16_t c = decodeOne(toUtf16, std::string_view(&byte, 1));
+        if (c == 0 || !encodesBackTo(c, std::string_view(&byte, 1)))
+            continue;
+        m_single[b] = c;
+        m_code[c] = static_cast<uint16_t>(b);
+    }
+
+    // Canonical codes first, so that each duplicate knows which character it repeats.
+    std::vector<uint16_t> duplicates;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isLead(static_cast<unsigned char>(lead)))
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!isTrail(static_cast<unsigned char>(trail)))
+                continue;
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            const char16_t c = decodeOne(toUtf16, std::string_view(pair, 2));
+            if (c == 0 || isStandIn(c) || isSelector(c))
+                continue;
+            const uint16_t code = static_cast<uint16_t>(lead << 8 | trail);
+            m_double[code] = c;
+            if (encodesBackTo(c, std::string_view(pair, 2)))
+                m_code[c] = code;
+            else
+                duplicates.push_back(code);
+        }
+    }
+    for (uint16_t code : duplicates) {
+        const char16_t base = m_double[code];
+        if (m_code[base] == 0) {
+            // iconv gives this character no code of its own: it becomes the canonical one.
+            m_code[base] = code;
+            continue;
+        }
+        const auto taken = std::count_if(m_variants.begin(), m_variants.end(),
+                                         [&](const auto &v) { return v.first >> 16 == base; });
+        const char16_t selector = static_cast<char16_t>(firstSelector + taken);
+        m_doubleSelector[code] = selector;
+        m_variants.emplace_back(uint32_t(base) << 16 | selector, code);
+    }
+    std::sort(m_variants.begin(), m_variants.end());
+
+    for (int c = 0; c < 0x10000; ++c) {
+        if (m_code[c] != 0)
+            m_byteLength[c] = m_code[c] < 0x100 ? 1 : 2;
+        else if (isSelector(static_cast<char16_t>(c)) || (c >= 0xDC00 && c <= 0xDFFF))
+            m_byteLength[c] = 0; // a selector adds nothing to its base; a low surrogate shares the '?' of its high one
+        else
+            m_byteLength[c] = 1; // a stand-in, or the '?' of a character without a code
+    }
+}
+
+uint16_t Cp932Codec::variantCode(char16_t base, char16_t selector) const
+{
+    const uint32_t key = uint32_t(base) << 16 | selector;
+    const auto it = std::lower_bound(m_variants.begin(), m_variants.end(), std::make_pair(key, uint16_t(0)));
+    return it != m_variants.end() && it->first == key ? it->second : 0;
+}
+
+void Cp932Codec::decodeAppend(std::string_view bytes, QString &out) const
+{
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(bytes.size()) * 2);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data()) + start;
+    const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char b = src[i];
+        if (b < 0x80 && b != 0) {
+            *dst++ = b;
+        } else if (isLead(b) && i + 1 < n && isTrail(src[i + 1])) {
+            const uint16_t code = uint16_t(b << 8 | src[i + 1]);
+            if (const char16_t c = m_double[code]) {
+                *dst++ = c;
+                if (const char16_t selector = m_doubleSelector[code])
+                    *dst++ = selector;
+            } else {
+                *dst++ = standInBase + b;
+                *dst++ = standInBase + src[i + 1];
+            }
+            ++i;
+        } else if (const char16_t c = m_single[b]) {
+            *dst++ = c;
+        } else {
+            *dst++ = standInBase + b;
+        }
+    }
+    out.resize(dst - reinterpret_cast<char16_t *>(out.data()));
+}
+
+QString Cp932Codec::decode(std::string_view bytes) const
+{
+    QString out;
+    decodeAppend(bytes, out);
+    return out;
+}
+
+void Cp932Codec::encodeAppend(QStringView text, QByteArray &out) const
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    char *dst = out.data() + start;
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i];
+        if (c < 0x80 && c != 0) {
+            *dst++ = char(c);
+            continue;
+        }
+        uint16_t code = m_code[c];
+        if (i + 1 < n && isSelector(src[i + 1]) && code >= 0x100) {
+            if (const uint16_t variant = variantCode(c, src[i + 1])) {
+                code = variant;
+                ++i;
+            }
+        }
+        if (code >= 0x100) {
+            *dst++ = char(code >> 8);
+            *dst++ = char(code & 0xFF);
+        } else if (code != 0) {
+            *dst++ = char(code);
+        } else if (isStandIn(c)) {
+            *dst++ = char(c - standInBase);
+        } else if (m_byteLength[c] != 0) {
+            *dst++ = '?';
+        }
+    }
+    out.resize(dst - out.data());
+}
+
+QByteArray Cp932Codec::encode(QStringView text) const
+{
+    QByteArray out;
+    encodeAppend(text, out);
+    return out;
+}
+
+qsizetype Cp932Codec::byteLength(QStringView text) const
+{
+    qsizetype total = 0;
+    for (const QChar c : text)
+        total += m_byteLength[c.unicode()];
+    return total;
+}
+
+QString Cp932Codec::storable(QStringView text) const
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r') {
+            out += u'\n';
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n' || c == u'\t' || m_code[c] != 0 || isStandIn(c)) {
+            out += QChar(c);
+        } else if (isSelector(c) && !out.isEmpty() && variantCode(out.back().unicode(), c) != 0) {
+            out += QChar(c);
+        } else if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode())) {
+            // the pair already became one '?'
+        } else {
+            out += u'?';
+        }
+    }
+    return out;
+}

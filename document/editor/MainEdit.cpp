@@ -1,0 +1,236 @@
+#include "MainEdit.h"
+
+#include "ByteTally.h"
+#include "Cp932Codec.h"
+#include "TextFile.h"
+#include "TextFormat.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
+
+int EditLines::Count() const
+{
+    const QTextDocument *document = m_edit.document();
+    const int blocks = document->blockCount();
+    return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+QByteArray EditLines::Strings(int index) const
+{
+    if (index < 0 || index >= Count())
+        return {};
+    return Cp932Codec::instance().encode(m_edit.document()->findBlockByNumber(index).text());
+}
+
+void EditLines::SetStrings(int index, const QByteArray &bytes)
+{
+    if (index < 0 || index >= Count())
+        return;
+    m_edit.writeLine(index, Cp932Codec::instance().decode(std::string_view(bytes.constData(), size_t(bytes.size()))));
+}
+
+void EditLines::LoadFromFile(const QString &path)
+{
+    const QByteArray bytes = textfile::read(path);
+    textformat::DecodedText decoded = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size())));
+    m_edit.m_tally->expectWholeText(std::move(decoded.lineBytes));
+    m_edit.setPlainText(decoded.text);
+    m_edit.notifySelectionChange();
+}
+
+void EditLines::SaveToFile(const QString &path) const
+{
+    textfile::write(path, m_edit.Text());
+}
+
+MainEdit::MainEdit(QWidget *parent)
+    : QPlainTextEdit(parent), m_lines(*this), m_tally(new ByteTally(document()))
+{
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTabChangesFocus(false);
+    QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(16);
+    setFont(font);
+    showSelection(false);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &MainEdit::notifySelectionChange);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &MainEdit::notifySelectionChange);
+    connect(this, &QPlainTextEdit::textChanged, this, &MainEdit::notifySelectionChange);
+}
+
+MainEdit::~MainEdit() = default;
+
+QByteArray MainEdit::Text() const
+{
+    return textformat::encode(document()->toRawText());
+}
+
+qint64 MainEdit::TextLength() const
+{
+    return m_tally->textBytes();
+}
+
+bool MainEdit::Modified() const
+{
+    return document()->isModified();
+}
+
+void MainEdit::SetModified(bool modified)
+{
+    document()->setModified(modified);
+}
+
+void MainEdit::Clear()
+{
+    clear();
+    SetModified(false);
+    notifySelectionChange();
+}
+
+int MainEdit::SelStart() const
+{
+    return textCursor().selectionStart();
+}
+
+int MainEdit::LineFromChar(int position) const
+{
+    return document()->findBlock(position).blockNumber();
+}
+
+int MainEdit::LineIndex(int line) const
+{
+    return document()->findBlockByNumber(line).position();
+}
+
+MainEdit::LineWrites::LineWrites(MainEdit &edit) : m_edit(edit)
+{
+    if (m_edit.m_batchDepth++ == 0) {
+        m_edit.m_batchCursor = QTextCursor(m_edit.document());
+        m_edit.m_batchCursor.beginEditBlock();
+        m_edit.m_batchCaret = -1;
+    }
+}
+
+MainEdit::LineWrites::~LineWrites()
+{
+    if (--m_edit.m_batchDepth > 0)
+        return;
+    m_edit.m_batchCursor.endEditBlock();
+    m_edit.m_batchCursor = QTextCursor();
+    if (m_edit.m_batchCaret >= 0) {
+        QTextCursor caret = m_edit.textCursor();
+        caret.setPosition(m_edit.m_batchCaret);
+        m_edit.setTextCursor(caret);
+    }
+    m_edit.notifySelectionChange();
+}
+
+void MainEdit::writeLine(int index, const QString &text)
+{
+    LineWrites batch(*this);
+    const QTextBlock block = document()->findBlockByNumber(index);
+    m_batchCursor.setPosition(block.position());
+    m_batchCursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    m_batchCursor.insertText(text);
+    m_batchCaret = m_batchCursor.position();
+}
+
+void MainEdit::notifySelectionChange()
+{
+    if (m_batchDepth == 0)
+        emit OnSelectionChange();
+}
+
+bool MainEdit::isCommandKey(const QKeyEvent *event) const
+{
+    const QKeySequence pressed(event->keyCombination());
+    return std::any_of(m_commandKeys.begin(), m_commandKeys.end(),
+                       [&](const QKeySequence &key) { return key == pressed; });
+}
+
+bool MainEdit::event(QEvent *event)
+{
+    // Leaving the key to the shortcut system lets the window's command run (or refuse) it.
+    if (event->type() == QEvent::ShortcutOverride && isCommandKey(static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return false;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void MainEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (isCommandKey(event)) {
+        event->accept(); // its command is disabled
+        return;
+    }
+    const QString storable = Cp932Codec::instance().storable(event->text());
+    if (storable == event->text()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent reduced(event->type(), event->key(), event->modifiers(), storable, event->isAutoRepeat(),
+                      ushort(event->count()));
+    QPlainTextEdit::keyPressEvent(&reduced);
+    event->setAccepted(reduced.isAccepted());
+}
+
+void MainEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString storable = Cp932Codec::instance().storable(event->commitString());
+    if (storable == event->commitString()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent reduced(event->preeditString(), event->attributes());
+    reduced.setCommitString(storable, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&reduced);
+}
+
+void MainEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText())
+        return;
+    QMimeData plain;
+    plain.setText(Cp932Codec::instance().storable(source->text()));
+    QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+void MainEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_popupMenu)
+        m_popupMenu->exec(event->globalPos());
+    else
+        QPlainTextEdit::contextMenuEvent(event);
+}
+
+void MainEdit::focusInEvent(QFocusEvent *event)
+{
+    showSelection(true);
+    QPlainTextEdit::focusInEvent(event);
+}
+
+void MainEdit::focusOutEvent(QFocusEvent *event)
+{
+    showSelection(false);
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+void MainEdit::showSelection(bool shown)
+{
+    QPalette colours = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QPalette reference = QApplication::palette(this);
+        colours.setColor(group, QPalette::Highlight, shown ? reference.color(group, QPalette::Highlight) : reference.color(group, QPalette::Base));
+        colours.setColor(group, QPalette::HighlightedText, shown ? reference.color(group, QPalette::HighlightedText) : reference.color(group, QPalette::Text));
+    }
+    setPalette(colours);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QKeySequence>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+class ByteTally;
+class MainEdit;
+class QMenu;
+
+// The document's lines as the program reads and writes them, in Shift-JIS bytes.
+class EditLines {
+public:
+    explicit EditLines(MainEdit &edit) : m_edit(edit) {}
+
+    // The number of lines; a last line that is empty does not count.
+    int Count() const;
+    // Line `index` without its break; empty outside the text.
+    QByteArray Strings(int index) const;
+    // Replaces the text of line `index`, leaving every other line and every break as it was;
+    // sets the modified flag and puts the caret just after the new text. Outside the text it
+    // does nothing.
+    void SetStrings(int index, const QByteArray &bytes);
+
+    void LoadFromFile(const QString &path);
+    void SaveToFile(const QString &path) const;
+
+private:
+    MainEdit &m_edit;
+};
+
+// The editing area: plain Shift-JIS text, no word wrap, a Japanese monospace font.
+class MainEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit MainEdit(QWidget *parent = nullptr);
+    ~MainEdit() override;
+
+    EditLines *Lines() { return &m_lines; }
+    const EditLines *Lines() const { return &m_lines; }
+
+    // The whole text with CR LF between lines.
+    QByteArray Text() const;
+    // Its length in bytes, kept as the text changes.
+    qint64 TextLength() const;
+
+    bool Modified() const;
+    void SetModified(bool modified);
+    // Empties the text and clears the modified flag.
+    void Clear();
+
+    // The lower end of the selection, or the caret.
+    int SelStart() const;
+    int LineFromChar(int position) const;
+    int LineIndex(int line) const;
+    void SelectAll() { selectAll(); }
+    void CopyToClipboard() { copy(); }
+    void SetFocus() { setFocus(Qt::OtherFocusReason); }
+
+    // The menu the area shows on a right click.
+    void setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
+    // Keys that belong to the window's commands: the area leaves them to the commands, and
+    // swallows them while the command is disabled.
+    void setCommandKeys(QList<QKeySequence> keys) { m_commandKeys = std::move(keys); }
+
+    // Line writes between construction and destruction form one undoable edit; the caret and
+    // the selection-change event follow once, at the end.
+    class LineWrites {
+    public:
+        explicit LineWrites(MainEdit &edit);
+        ~LineWrites();
+        LineWrites(const LineWrites &) = delete;
+        LineWrites &operator=(const LineWrites &) = delete;
+
+    private:
+        MainEdit &m_edit;
+    };
+
+signals:
+    // The selection or the caret moved, or the text changed.
+    void OnSelectionChange();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    friend class EditLines;
+    void writeLine(int index, const QString &text);
+    void notifySelectionChange();
+    bool isCommandKey(const QKeyEvent *event) const;
+    void showSelection(bool shown);
+
+    EditLines m_lines;
+    ByteTally *m_tally;
+    QMenu *m_popupMenu = nullptr;
+    QList<QKeySequence> m_commandKeys;
+    // While line writes are batched: the cursor that makes them, and where the caret goes.
+    QTextCursor m_batchCursor;
+    int m_batchDepth = 0;
+    int m_batchCaret = -1;
+};
