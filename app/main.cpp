@@ -1,1 +1,31 @@
-int main() { return 0; }
+#include "MainUnit.h"
+#include "ToolTipStyle.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppTitle);
+    QApplication::setStyle(new ToolTipStyle);
+
+    // Qt's own texts (box buttons, file dialogs) in Japanese, whatever the locale.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    try {
+        TMainForm MainForm;
+        MainForm.show();
+        QApplication::exec();
+    } catch (const std::exception &error) {
+        QString text = QString::fromLocal8Bit(error.what());
+        if (!text.isEmpty() && text.back() > u'.')
+            text += u'.';
+        QMessageBox::critical(nullptr, AppTitle, text);
+    }
+    return 0;
+}

@@ -7,13 +7,13 @@
 #include <QTextCursor>
 
 class ByteTally;
-class MainEdit;
+class EditArea;
 class QMenu;
 
 // The document's lines as the program reads and writes them, in Shift-JIS bytes.
 class EditLines {
 public:
-    explicit EditLines(MainEdit &edit) : m_edit(edit) {}
+    explicit EditLines(EditArea &edit) : m_edit(edit) {}
 
     // The number of lines; a last line that is empty does not count.
     int Count() const;
@@ -28,15 +28,15 @@ public:
     void SaveToFile(const QString &path) const;
 
 private:
-    MainEdit &m_edit;
+    EditArea &m_edit;
 };
 
 // The editing area: plain Shift-JIS text, no word wrap, a Japanese monospace font.
-class MainEdit : public QPlainTextEdit {
+class EditArea : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit MainEdit(QWidget *parent = nullptr);
-    ~MainEdit() override;
+    explicit EditArea(QWidget *parent = nullptr);
+    ~EditArea() override;
 
     EditLines *Lines() { return &m_lines; }
     const EditLines *Lines() const { return &m_lines; }
@@ -69,13 +69,13 @@ public:
     // the selection-change event follow once, at the end.
     class LineWrites {
     public:
-        explicit LineWrites(MainEdit &edit);
+        explicit LineWrites(EditArea &edit);
         ~LineWrites();
         LineWrites(const LineWrites &) = delete;
         LineWrites &operator=(const LineWrites &) = delete;
 
     private:
-        MainEdit &m_edit;
+        EditArea &m_edit;
     };
 
 signals:

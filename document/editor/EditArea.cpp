@@ -1,4 +1,4 @@
-#include "MainEdit.h"
+#include "EditArea.h"
 
 #include "ByteTally.h"
 #include "Cp932Codec.h"
@@ -49,7 +49,7 @@ void EditLines::SaveToFile(const QString &path) const
     textfile::write(path, m_edit.Text());
 }
 
-MainEdit::MainEdit(QWidget *parent)
+EditArea::EditArea(QWidget *parent)
     : QPlainTextEdit(parent), m_lines(*this), m_tally(new ByteTally(document()))
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -61,56 +61,56 @@ MainEdit::MainEdit(QWidget *parent)
     font.setPixelSize(16);
     setFont(font);
     showSelection(false);
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &MainEdit::notifySelectionChange);
-    connect(this, &QPlainTextEdit::selectionChanged, this, &MainEdit::notifySelectionChange);
-    connect(this, &QPlainTextEdit::textChanged, this, &MainEdit::notifySelectionChange);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditArea::notifySelectionChange);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &EditArea::notifySelectionChange);
+    connect(this, &QPlainTextEdit::textChanged, this, &EditArea::notifySelectionChange);
 }
 
-MainEdit::~MainEdit() = default;
+EditArea::~EditArea() = default;
 
-QByteArray MainEdit::Text() const
+QByteArray EditArea::Text() const
 {
     return textformat::encode(document()->toRawText());
 }
 
-qint64 MainEdit::TextLength() const
+qint64 EditArea::TextLength() const
 {
     return m_tally->textBytes();
 }
 
-bool MainEdit::Modified() const
+bool EditArea::Modified() const
 {
     return document()->isModified();
 }
 
-void MainEdit::SetModified(bool modified)
+void EditArea::SetModified(bool modified)
 {
     document()->setModified(modified);
 }
 
-void MainEdit::Clear()
+void EditArea::Clear()
 {
     clear();
     SetModified(false);
     notifySelectionChange();
 }
 
-int MainEdit::SelStart() const
+int EditArea::SelStart() const
 {
     return textCursor().selectionStart();
 }
 
-int MainEdit::LineFromChar(int position) const
+int EditArea::LineFromChar(int position) const
 {
     return document()->findBlock(position).blockNumber();
 }
 
-int MainEdit::LineIndex(int line) const
+int EditArea::LineIndex(int line) const
 {
     return document()->findBlockByNumber(line).position();
 }
 
-MainEdit::LineWrites::LineWrites(MainEdit &edit) : m_edit(edit)
+EditArea::LineWrites::LineWrites(EditArea &edit) : m_edit(edit)
 {
     if (m_edit.m_batchDepth++ == 0) {
         m_edit.m_batchCursor = QTextCursor(m_edit.document());
@@ -119,7 +119,7 @@ MainEdit::LineWrites::LineWrites(MainEdit &edit) : m_edit(edit)
     }
 }
 
-MainEdit::LineWrites::~LineWrites()
+EditArea::LineWrites::~LineWrites()
 {
     if (--m_edit.m_batchDepth > 0)
         return;
@@ -133,7 +133,7 @@ MainEdit::LineWrites::~LineWrites()
     m_edit.notifySelectionChange();
 }
 
-void MainEdit::writeLine(int index, const QString &text)
+void EditArea::writeLine(int index, const QString &text)
 {
     LineWrites batch(*this);
     const QTextBlock block = document()->findBlockByNumber(index);
@@ -143,20 +143,20 @@ void MainEdit::writeLine(int index, const QString &text)
     m_batchCaret = m_batchCursor.position();
 }
 
-void MainEdit::notifySelectionChange()
+void EditArea::notifySelectionChange()
 {
     if (m_batchDepth == 0)
         emit OnSelectionChange();
 }
 
-bool MainEdit::isCommandKey(const QKeyEvent *event) const
+bool EditArea::isCommandKey(const QKeyEvent *event) const
 {
     const QKeySequence pressed(event->keyCombination());
     return std::any_of(m_commandKeys.begin(), m_commandKeys.end(),
                        [&](const QKeySequence &key) { return key == pressed; });
 }
 
-bool MainEdit::event(QEvent *event)
+bool EditArea::event(QEvent *event)
 {
     // Leaving the key to the shortcut system lets the window's command run (or refuse) it.
     if (event->type() == QEvent::ShortcutOverride && isCommandKey(static_cast<QKeyEvent *>(event))) {
@@ -166,7 +166,7 @@ bool MainEdit::event(QEvent *event)
     return QPlainTextEdit::event(event);
 }
 
-void MainEdit::keyPressEvent(QKeyEvent *event)
+void EditArea::keyPressEvent(QKeyEvent *event)
 {
     if (isCommandKey(event)) {
         event->accept(); // its command is disabled
@@ -183,7 +183,7 @@ void MainEdit::keyPressEvent(QKeyEvent *event)
     event->setAccepted(reduced.isAccepted());
 }
 
-void MainEdit::inputMethodEvent(QInputMethodEvent *event)
+void EditArea::inputMethodEvent(QInputMethodEvent *event)
 {
     const QString storable = Cp932Codec::instance().storable(event->commitString());
     if (storable == event->commitString()) {
@@ -195,7 +195,7 @@ void MainEdit::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(&reduced);
 }
 
-void MainEdit::insertFromMimeData(const QMimeData *source)
+void EditArea::insertFromMimeData(const QMimeData *source)
 {
     if (!source->hasText())
         return;
@@ -204,7 +204,7 @@ void MainEdit::insertFromMimeData(const QMimeData *source)
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 
-void MainEdit::contextMenuEvent(QContextMenuEvent *event)
+void EditArea::contextMenuEvent(QContextMenuEvent *event)
 {
     if (m_popupMenu)
         m_popupMenu->exec(event->globalPos());
@@ -212,19 +212,19 @@ void MainEdit::contextMenuEvent(QContextMenuEvent *event)
         QPlainTextEdit::contextMenuEvent(event);
 }
 
-void MainEdit::focusInEvent(QFocusEvent *event)
+void EditArea::focusInEvent(QFocusEvent *event)
 {
     showSelection(true);
     QPlainTextEdit::focusInEvent(event);
 }
 
-void MainEdit::focusOutEvent(QFocusEvent *event)
+void EditArea::focusOutEvent(QFocusEvent *event)
 {
     showSelection(false);
     QPlainTextEdit::focusOutEvent(event);
 }
 
-void MainEdit::showSelection(bool shown)
+void EditArea::showSelection(bool shown)
 {
     QPalette colours = palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {

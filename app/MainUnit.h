@@ -1,0 +1,133 @@
+#pragma once
+
+#include "MessageBox.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class EditArea;
+class FindDialog;
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QSessionManager;
+class QToolBar;
+class QToolButton;
+
+inline const QString AppTitle = QStringLiteral("Quillon Zelvar");
+
+// The program's one window: the editing area, the commands and the status bar.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Components
+    EditArea *MainEdit = nullptr;
+    QToolBar *ToolBarMain = nullptr;
+    QToolBar *PanelWorkBar = nullptr;
+    QToolButton *BtnZelvar = nullptr;
+    std::array<QLabel *, 4> StatusPanels{};
+    QMenu *PopupMenu = nullptr;
+    QFileDialog *OpenDialog = nullptr;
+    QFileDialog *SaveDialog = nullptr;
+    FindDialog *FindDialogBox = nullptr;
+
+    // Commands
+    QAction *ActionNew = nullptr;
+    QAction *ActionOpen = nullptr;
+    QAction *ActionSave = nullptr;
+    QAction *ActionSaveAs = nullptr;
+    QAction *ActionCopytoClipboard = nullptr;
+    QAction *FileExit1 = nullptr;
+    QAction *EditUndo1 = nullptr;
+    QAction *EditCut1 = nullptr;
+    QAction *EditCopy1 = nullptr;
+    QAction *EditPaste1 = nullptr;
+    QAction *EditDelete1 = nullptr;
+    QAction *EditSelectAll1 = nullptr;
+    QAction *SearchFind1 = nullptr;
+    QAction *ActionZelvar = nullptr;
+    QAction *ActionHelp = nullptr;
+    QAction *ActionVerInfo = nullptr;
+
+    // The document
+    QString FileName;
+    bool SaveSucceeded = false;
+
+    int MessageBox(const QString &text, const QString &caption, unsigned flags);
+    MessageBoxes &messageBoxes() { return m_messageBoxes; }
+
+    // Swap command
+    bool SwapLineSides(int index);
+    bool CheckTargetText();
+    void ActionZelvarExecute();
+
+    // Files and the unsaved-changes guard
+    bool CheckSaveModified();
+    void SetTitleName(const QString &name);
+    void OpenFile(const QString &path);
+    void SaveFile(const QString &path);
+    void ActionNewExecute();
+    void ActionOpenExecute();
+    void ActionSaveExecute();
+    void ActionSaveAsExecute();
+    void FormCloseQuery(bool &CanClose);
+
+    // Status bar and first show
+    void UpdateStatusBar();
+    void MainEditSelectionChange();
+    void FormResize();
+    void FormShow();
+
+    // Help, version, copy all
+    void ActionCopytoClipboardExecute();
+    void ActionHelpExecute();
+    void ActionVerInfoExecute();
+
+    // The folder the help file is looked for in, and how a document is opened with the
+    // desktop's program for it (both replaceable by tests).
+    QString ProgramFolder;
+    std::function<void(const QString &path)> OpenDocument;
+
+    // Runs a command; an error that escapes it goes to the error box and the result is false.
+    bool runCommand(const std::function<void()> &command);
+    void ShowErrorBox(const QString &message);
+
+    // Refreshes the enabled state of the editing commands.
+    void UpdateActions();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct DialogMemory {
+        QString directory;
+        QString path;
+        QString filter;
+    };
+
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createStatusBar();
+    void createDialogs();
+    QString runFileDialog(QFileDialog *dialog, DialogMemory &memory);
+    void findNext();
+    void commitData(QSessionManager &manager);
+
+    MessageBoxes m_messageBoxes;
+    DialogMemory m_openMemory;
+    DialogMemory m_saveMemory;
+    bool m_shown = false;
+    bool m_clipboardHasText = false;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QTextCursor>
+
+class QString;
+class QTextDocument;
+
+// Finds `what` in `document`, going down from the end of `selection` (or its caret) or up from
+// its start; the search stops at the end or the start of the text instead of wrapping round.
+// Case counts only with `matchCase`; with `wholeWord` a hit must not be part of a longer word.
+// Returns a cursor selecting the hit, or a null cursor when there is none or `what` is empty.
+QTextCursor findText(const QTextDocument *document, const QTextCursor &selection,
+                     const QString &what, bool wholeWord, bool matchCase, bool down);

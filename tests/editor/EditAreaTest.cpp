@@ -1,0 +1,5 @@
+#include "EditArea.h"
+#include <QtTest>
+class EditAreaTest : public QObject { Q_OBJECT private slots: void placeholder() {} };
+QTEST_MAIN(EditAreaTest)
+#include "EditAreaTest.moc"
