@@ -9,19 +9,12 @@ DecodedText decode(std::string_view bytes)
     const Cp932Codec &codec = Cp932Codec::instance();
     DecodedText result;
     result.text.reserve(qsizetype(bytes.size()));
-    size_t lineStart = 0;
-    for (;;) {
-        const size_t lineEnd = bytes.find_first_of("\r\n", lineStart);
-        const std::string_view line = bytes.substr(lineStart, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - lineStart);
+    forEachLine(bytes, [&](std::string_view line) {
+        if (!result.lineBytes.empty())
+            result.text += u'\n';
         codec.decodeAppend(line, result.text);
         result.lineBytes.push_back(int(line.size()));
-        if (lineEnd == std::string_view::npos)
-            break;
-        result.text += u'\n';
-        lineStart = lineEnd + 1;
-        if (bytes[lineEnd] == '\r' && lineStart < bytes.size() && bytes[lineStart] == '\n')
-            ++lineStart;
-    }
+    });
     return result;
 }
 
