@@ -170,7 +170,12 @@ TMainForm::TMainForm(QWidget *parent)
     UpdateActions();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The children go after this body has run; focus leaving them must not reach UpdateActions.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+}
 
 void TMainForm::createActions()
 {

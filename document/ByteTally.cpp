@@ -30,13 +30,19 @@ void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
 {
     Q_UNUSED(charsRemoved);
     const int blockCount = m_document->blockCount();
-    if (m_expecting && position == 0 && int(m_expected.size()) == blockCount) {
-        m_expecting = false;
-        m_lineBytes = std::move(m_expected);
-        m_lineBytesSum = std::accumulate(m_lineBytes.begin(), m_lineBytes.end(), qint64(0));
-        return;
+    if (m_expecting) {
+        // A whole new text comes in two changes: the old text is cleared (nothing added, the
+        // document left empty), then the new text arrives whole. Any other change ends the wait.
+        const bool wholeText = position == 0 && charsAdded >= m_document->characterCount() - 1;
+        if (!wholeText || charsAdded > 0)
+            m_expecting = false;
+        if (wholeText && charsAdded > 0 && int(m_expected.size()) == blockCount) {
+            m_lineBytes = std::move(m_expected);
+            m_expected.clear();
+            m_lineBytesSum = std::accumulate(m_lineBytes.begin(), m_lineBytes.end(), qint64(0));
+            return;
+        }
     }
-    m_expecting = false;
 
     // Blocks before the change keep their numbers; the blocks from the first touched one to the
     // one holding the end of the new text replace as many old blocks, less the blocks added.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,20 @@ private:
     bool m_kept = false;
 };
 
+// The file a save replaces: the path itself, or the file at the end of its symbolic links, even
+// when that file is not made yet (the links then stay and point at the new file).
+QString saveTarget(const QString &path)
+{
+    QFileInfo info(path);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    if (info.exists())
+        return info.canonicalFilePath();
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
 } // namespace
 
 QByteArray read(const QString &path)
@@ -81,8 +96,7 @@ QByteArray read(const QString &path)
 
 void write(const QString &path, const QByteArray &bytes)
 {
-    QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QString target = saveTarget(path);
     const QByteArray targetName = QFile::encodeName(target);
 
     mode_t mode = 0666;
@@ -91,6 +105,9 @@ void write(const QString &path, const QByteArray &bytes)
         if (!S_ISREG(existing.st_mode) || ::access(targetName.constData(), W_OK) != 0)
             throw UserError(cannotCreate(path));
         mode = existing.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        // A loop of links, a file used as a folder, a folder that may not be searched.
+        throw UserError(cannotCreate(path));
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -98,7 +115,9 @@ void write(const QString &path, const QByteArray &bytes)
     }
 
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    TemporaryFile temporary(folder + "/." + QFile::encodeName(QFileInfo(target).fileName()) + ".XXXXXX");
+    // ".name.XXXXXX", the name cut short where it would make the whole longer than a name may be.
+    const QByteArray name = QFile::encodeName(QFileInfo(target).fileName()).left(NAME_MAX - 8);
+    TemporaryFile temporary(folder + "/." + name + ".XXXXXX");
     if (temporary.fd() < 0)
         throw UserError(cannotCreate(path));
     if (::fchmod(temporary.fd(), mode) != 0 || !writeAll(temporary.fd(), bytes.constData(), bytes.size())

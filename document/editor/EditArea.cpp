@@ -121,8 +121,12 @@ EditArea::LineWrites::LineWrites(EditArea &edit) : m_edit(edit)
 
 EditArea::LineWrites::~LineWrites()
 {
-    if (--m_edit.m_batchDepth > 0)
+    if (m_edit.m_batchDepth > 1) {
+        --m_edit.m_batchDepth;
         return;
+    }
+    // Ending the edit block and moving the caret signal changes of their own; the batch stays
+    // open until they are done so that they give the one notification below.
     m_edit.m_batchCursor.endEditBlock();
     m_edit.m_batchCursor = QTextCursor();
     if (m_edit.m_batchCaret >= 0) {
@@ -130,6 +134,7 @@ EditArea::LineWrites::~LineWrites()
         caret.setPosition(m_edit.m_batchCaret);
         m_edit.setTextCursor(caret);
     }
+    m_edit.m_batchDepth = 0;
     m_edit.notifySelectionChange();
 }
 
