@@ -1,1 +1,351 @@
+#include "ByteTally.h"
+
+#include "TextFormat.h"
+
+#include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace {
+
+// QTextDocument lays text out with fonts, which needs a QGuiApplication: one for all tests.
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "document_tests";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+}
+
+// A document laid out like the editing area's: Qt reports contentsChange only once a document
+// has a layout.
+class LaidOutDocument : public QTextDocument {
+public:
+    LaidOutDocument()
+    {
+        ensureApplication();
+        documentLayout();
+    }
+};
+
+// The byte length of the document saved now, counted from scratch.
+qint64 savedBytes(const QTextDocument &document)
+{
+    return textformat::encode(document.toRawText()).size();
+}
+
+class ByteTallyTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Single edits, their undo and redo
+
+struct EditCase {
+    const char *name;
+    QString initial;
+    std::function<void(QTextDocument &)> edit;
+};
+
+void PrintTo(const EditCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ByteTallyEditTest : public ByteTallyTest, public testing::WithParamInterface<EditCase> {};
+
+TEST_P(ByteTallyEditTest, FollowsEditUndoAndRedo)
+{
+    LaidOutDocument document;
+    document.setPlainText(GetParam().initial);
+    ByteTally tally(&document);
+    EXPECT_EQ(tally.textBytes(), savedBytes(document)) << "before";
+
+    GetParam().edit(document);
+    const QString edited = document.toRawText();
+    EXPECT_EQ(tally.textBytes(), savedBytes(document)) << "after the edit";
+
+    const bool undoable = document.isUndoAvailable();  // not so for a whole new text
+    while (document.isUndoAvailable()) {
+        document.undo();
+        EXPECT_EQ(tally.textBytes(), savedBytes(document)) << "after undo";
+    }
+    if (undoable) {
+        EXPECT_EQ(document.toPlainText(), GetParam().initial);
+    }
+    while (document.isRedoAvailable()) {
+        document.redo();
+        EXPECT_EQ(tally.textBytes(), savedBytes(document)) << "after redo";
+    }
+    EXPECT_EQ(document.toRawText(), edited);
+}
+
+// Helpers for the table: a cursor at a position, or over a range.
+QTextCursor at(QTextDocument &document, int position)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(position);
+    return cursor;
+}
+
+QTextCursor over(QTextDocument &document, int from, int to)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void typeEach(QTextCursor cursor, const QString &text)
+{
+    for (QChar c : text)
+        cursor.insertText(QString(c));
+}
+
+const QString threeLines = QStringLiteral("abc\nかなカナ\nｱｲｳ漢字");
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ByteTallyEditTest,
+    testing::Values(
+        EditCase{"type_into_empty", "", [](QTextDocument &d) { typeEach(at(d, 0), QStringLiteral("aあｱ漢")); }},
+        EditCase{"type_mid_line", threeLines, [](QTextDocument &d) { typeEach(at(d, 5), QStringLiteral("xい")); }},
+        EditCase{"type_at_end", threeLines,
+                 [](QTextDocument &d) { typeEach(at(d, int(threeLines.size())), QStringLiteral("終")); }},
+        EditCase{"type_no_code_and_emoji", "ab", [](QTextDocument &d) { typeEach(at(d, 1), QStringLiteral("é😀")); }},
+        EditCase{"break_mid_line", threeLines, [](QTextDocument &d) { at(d, 6).insertBlock(); }},
+        EditCase{"break_at_start", threeLines, [](QTextDocument &d) { at(d, 0).insertText("\n"); }},
+        EditCase{"break_at_end", threeLines, [](QTextDocument &d) { at(d, int(threeLines.size())).insertText("\n"); }},
+        EditCase{"breaks_in_empty", "", [](QTextDocument &d) { typeEach(at(d, 0), "\n\n\n"); }},
+        EditCase{"join_by_backspace", threeLines, [](QTextDocument &d) { at(d, 4).deletePreviousChar(); }},
+        EditCase{"join_by_delete", threeLines, [](QTextDocument &d) { at(d, 3).deleteChar(); }},
+        EditCase{"join_all", threeLines,
+                 [](QTextDocument &d) {
+                     at(d, 8).deletePreviousChar();
+                     at(d, 3).deleteChar();
+                 }},
+        EditCase{"paste_lines_mid_line", threeLines,
+                 [](QTextDocument &d) { at(d, 5).insertText(QStringLiteral("一\n二二\n\n三")); }},
+        EditCase{"paste_crlf_and_paragraph", threeLines,
+                 [](QTextDocument &d) { at(d, 1).insertText(QStringLiteral("x\r\ny\u2029z\r")); }},
+        EditCase{"paste_ending_in_break", threeLines,
+                 [](QTextDocument &d) { at(d, 0).insertText(QStringLiteral("前\n")); }},
+        EditCase{"remove_across_lines", threeLines, [](QTextDocument &d) { over(d, 2, 10).removeSelectedText(); }},
+        EditCase{"remove_everything", threeLines,
+                 [](QTextDocument &d) { over(d, 0, int(threeLines.size())).removeSelectedText(); }},
+        EditCase{"remove_whole_lines", threeLines, [](QTextDocument &d) { over(d, 0, 8).removeSelectedText(); }},
+        EditCase{"replace_across_lines_with_lines", threeLines,
+                 [](QTextDocument &d) { over(d, 1, 9).insertText(QStringLiteral("あ\nい\nう\nえ")); }},
+        EditCase{"replace_line_with_one_char", threeLines, [](QTextDocument &d) { over(d, 4, 8).insertText("-"); }},
+        EditCase{"grouped_edits", threeLines,
+                 [](QTextDocument &d) {
+                     QTextCursor cursor = at(d, 0);
+                     cursor.beginEditBlock();
+                     cursor.setPosition(int(threeLines.size()));
+                     cursor.insertText(QStringLiteral("\n末尾"));
+                     over(d, 1, 5).insertText(QStringLiteral("頭"));
+                     at(d, 0).insertText(QStringLiteral("\n\n"));
+                     cursor.endEditBlock();
+                 }},
+        EditCase{"set_plain_text", threeLines, [](QTextDocument &d) { d.setPlainText(QStringLiteral("x\n\nいろは")); }},
+        EditCase{"clear", threeLines, [](QTextDocument &d) { d.clear(); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Loading a whole text with its line lengths known
+
+struct LoadCase {
+    const char *name;
+    std::string file;
+};
+
+void PrintTo(const LoadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ByteTallyLoadTest : public ByteTallyTest, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(ByteTallyLoadTest, CountsLoadedTextWithAndWithoutKnownLengths)
+{
+    const textformat::DecodedText decoded = textformat::decode(GetParam().file);
+    const qint64 fileBytes = textformat::encode(decoded.text).size();
+
+    LaidOutDocument document;
+    document.setPlainText(QStringLiteral("earlier\ntext"));
+    ByteTally tally(&document);
+
+    document.setPlainText(decoded.text);
+    EXPECT_EQ(tally.textBytes(), fileBytes) << "without lengths";
+
+    tally.expectWholeText(decoded.lineBytes);
+    document.setPlainText(decoded.text);
+    EXPECT_EQ(tally.textBytes(), fileBytes) << "with lengths";
+
+    // Editing goes on from the handed-over lengths.
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\n追加"));
+    EXPECT_EQ(tally.textBytes(), savedBytes(document)) << "after an edit";
+    cursor.setPosition(0);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    EXPECT_EQ(tally.textBytes(), 0) << "after removing everything";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ByteTallyLoadTest,
+                         testing::Values(LoadCase{"empty", ""},
+                                         LoadCase{"one_line", "\x82\xA0\x82\xA2"},
+                                         LoadCase{"one_break", "\r\n"},
+                                         LoadCase{"lines_with_invalid_bytes", "ab\r\n\x81\n\x87\x90\xFF\r\r\nend"},
+                                         LoadCase{"trailing_break", "a\r\nb\r\n"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ByteTallyTest, HandedOverLengthsAreTakenWithoutCounting)
+{
+    // Lengths unlike the text's own show that the load did not count the lines again.
+    LaidOutDocument document;
+    ByteTally tally(&document);
+    tally.expectWholeText({10, 20, 30});
+    document.setPlainText(QStringLiteral("a\nb\nc"));
+    EXPECT_EQ(tally.textBytes(), 10 + 20 + 30 + 2 * 2);
+
+    tally.expectWholeText({7});
+    document.setPlainText(QStringLiteral("a"));
+    EXPECT_EQ(tally.textBytes(), 7);
+}
+
+TEST_F(ByteTallyTest, LengthsThatDoNotFitAreCounted)
+{
+    LaidOutDocument document;
+    ByteTally tally(&document);
+    tally.expectWholeText({1, 2});
+    document.setPlainText(QStringLiteral("あ\nい\nう"));
+    EXPECT_EQ(tally.textBytes(), savedBytes(document));
+}
+
+TEST_F(ByteTallyTest, LengthsApplyOnlyToTheNextWholeText)
+{
+    LaidOutDocument document;
+    document.setPlainText(QStringLiteral("abc\ndef"));
+    ByteTally tally(&document);
+    tally.expectWholeText({100, 100});
+    QTextCursor(&document).insertText("x");  // an ordinary edit comes first
+    EXPECT_EQ(tally.textBytes(), savedBytes(document));
+    document.setPlainText(QStringLiteral("ab\ncd"));
+    EXPECT_EQ(tally.textBytes(), savedBytes(document));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random editing
+
+TEST_F(ByteTallyTest, SeededRandomEditsMatchFullRecount)
+{
+    // Insertions with and without breaks, removals within and across lines, grouped edits,
+    // undo, redo and reloads, each followed by a full recount.
+    const QString pool = QStringLiteral("ab \n\nあい漢字ｱｲ\u2252é😀\t");
+    std::mt19937 random(4242);
+    auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+
+    LaidOutDocument document;
+    ByteTally tally(&document);
+
+    auto randomText = [&] {
+        QString text;
+        for (int i = uniform(1, 12); i > 0; --i) {
+            const QChar c = pool[uniform(0, int(pool.size()) - 1)];
+            if (c.isHighSurrogate() || c.isLowSurrogate())
+                text += QStringLiteral("😀");
+            else
+                text += c;
+        }
+        if (uniform(0, 9) == 0)
+            text += QStringLiteral("\r\n");
+        return text;
+    };
+    // Many lines, so that edits also land far from the first line.
+    auto randomLines = [&] {
+        QString text;
+        for (int i = uniform(50, 150); i > 0; --i)
+            text += randomText() + u'\n';
+        return text;
+    };
+    document.setPlainText(randomLines());
+
+    auto randomCursor = [&](bool selection) {
+        // Positions between the halves of a surrogate pair are allowed: the document allows them.
+        const int end = document.characterCount() - 1;
+        QTextCursor cursor(&document);
+        cursor.setPosition(uniform(0, end));
+        if (selection)
+            cursor.setPosition(uniform(0, end), QTextCursor::KeepAnchor);
+        return cursor;
+    };
+    auto randomEdit = [&]() -> std::string {
+        switch (uniform(0, 5)) {
+        case 0:
+        case 1:
+            randomCursor(false).insertText(randomText());
+            return "insert";
+        case 2:
+            randomCursor(true).removeSelectedText();
+            return "remove";
+        case 3:
+            randomCursor(true).insertText(randomText());
+            return "replace";
+        case 4:
+            if (uniform(0, 1))
+                randomCursor(false).deletePreviousChar();
+            else
+                randomCursor(false).deleteChar();
+            return "delete char";
+        default:
+            randomCursor(false).insertBlock();
+            return "break";
+        }
+    };
+
+    for (int step = 0; step < 600; ++step) {
+        std::string what;
+        const int kind = uniform(0, 19);
+        if (kind < 11) {
+            what = randomEdit();
+        } else if (kind < 13) {
+            QTextCursor cursor(&document);
+            cursor.beginEditBlock();
+            for (int i = uniform(2, 4); i > 0; --i)
+                what += randomEdit() + " ";
+            cursor.endEditBlock();
+            what = "group: " + what;
+        } else if (kind < 16) {
+            document.undo();
+            what = "undo";
+        } else if (kind < 18) {
+            document.redo();
+            what = "redo";
+        } else if (kind < 19) {
+            const QByteArray bytes = textformat::encode(document.toRawText() + randomText());
+            const textformat::DecodedText decoded = textformat::decode(bytes.toStdString());
+            tally.expectWholeText(decoded.lineBytes);
+            document.setPlainText(decoded.text);
+            what = "reload";
+        } else {
+            document.setPlainText(randomLines());
+            what = "set text";
+        }
+        ASSERT_EQ(tally.textBytes(), savedBytes(document)) << "step " << step << ": " << what;
+    }
+}
+
+} // namespace

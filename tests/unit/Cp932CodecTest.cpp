@@ -1,1 +1,378 @@
+#include "Cp932Codec.h"
+
+#include <QChar>
+
 #include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace {
+
+const Cp932Codec &codec()
+{
+    return Cp932Codec::instance();
+}
+
+std::string bytesOf(std::initializer_list<int> values)
+{
+    std::string out;
+    for (int v : values)
+        out.push_back(char(v));
+    return out;
+}
+
+std::string hex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 0xF];
+        out += ' ';
+    }
+    return out;
+}
+
+QString units(std::initializer_list<char16_t> values)
+{
+    QString out;
+    for (char16_t v : values)
+        out += QChar(v);
+    return out;
+}
+
+// Decoding then encoding gives the bytes back; the message shows which bytes did not.
+void expectRoundTrip(std::string_view bytes)
+{
+    const QByteArray back = codec().encode(codec().decode(bytes));
+    EXPECT_EQ(std::string_view(back.constData(), size_t(back.size())), bytes) << "bytes: " << hex(bytes);
+}
+
+bool isLeadByte(int b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool isTrailByte(int b)
+{
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+// The C library's own verdict on whether bytes are one valid CP932 character.
+bool iconvDecodes(std::string_view bytes)
+{
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    char out[16];
+    char *inPtr = const_cast<char *>(bytes.data());
+    size_t inLeft = bytes.size();
+    char *outPtr = out;
+    size_t outLeft = sizeof out;
+    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0;
+    iconv_close(cd);
+    return ok;
+}
+
+bool hasStandIn(const QString &text)
+{
+    for (QChar c : text)
+        if (Cp932Codec::isStandIn(c.unicode()))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Byte-exact round trip
+
+TEST(Cp932CodecRoundTrip, EverySingleByte)
+{
+    for (int b = 0; b < 0x100; ++b)
+        expectRoundTrip(bytesOf({b}));
+}
+
+TEST(Cp932CodecRoundTrip, EveryTwoByteString)
+{
+    for (int lead = 0; lead < 0x100; ++lead)
+        for (int trail = 0; trail < 0x100; ++trail)
+            expectRoundTrip(bytesOf({lead, trail}));
+}
+
+TEST(Cp932CodecRoundTrip, SeededRandomByteStrings)
+{
+    // Half the bytes come from the troublesome ones (lead and trail bytes, invalid bytes, line
+    // breaks, NUL, backslash) so that cut-off and stray lead bytes meet often.
+    const std::string tricky = bytesOf({0x00, 0x0A, 0x0D, 0x40, 0x5C, 0x7E, 0x7F, 0x80, 0x81, 0x87, 0x90,
+                                        0x9F, 0xA0, 0xB1, 0xDF, 0xE0, 0xED, 0xEE, 0xF0, 0xFA, 0xFC, 0xFD,
+                                        0xFE, 0xFF});
+    std::mt19937 random(932);
+    std::uniform_int_distribution<int> length(0, 64), anyByte(0, 255), coin(0, 1);
+    std::uniform_int_distribution<size_t> trickyIndex(0, tricky.size() - 1);
+    for (int round = 0; round < 4000; ++round) {
+        std::string bytes;
+        for (int i = length(random); i > 0; --i)
+            bytes.push_back(coin(random) ? char(anyByte(random)) : tricky[trickyIndex(random)]);
+        expectRoundTrip(bytes);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Codes that share their character with another code
+
+TEST(Cp932CodecDuplicates, ExactlyThe398DuplicateCodesCarryASelector)
+{
+    int duplicates = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0; trail < 0x100; ++trail) {
+            const QString text = codec().decode(bytesOf({lead, trail}));
+            if (text.size() == 2 && !Cp932Codec::isStandIn(text[0].unicode())
+                && Cp932Codec::isSelector(text[1].unicode()))
+                ++duplicates;
+        }
+    }
+    EXPECT_EQ(duplicates, 398);
+}
+
+struct DuplicateCase {
+    const char *name;
+    int duplicate;  // the code that decodes to base + selector
+    int canonical;  // the code that decodes to base alone
+    char16_t base;
+};
+
+void PrintTo(const DuplicateCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Cp932CodecDuplicateTest : public testing::TestWithParam<DuplicateCase> {};
+
+TEST_P(Cp932CodecDuplicateTest, DecodesToBasePlusSelectorAndEncodesBackToItsOwnBytes)
+{
+    const DuplicateCase &c = GetParam();
+    const std::string duplicate = bytesOf({c.duplicate >> 8, c.duplicate & 0xFF});
+    const std::string canonical = bytesOf({c.canonical >> 8, c.canonical & 0xFF});
+
+    const QString fromDuplicate = codec().decode(duplicate);
+    ASSERT_EQ(fromDuplicate.size(), 2);
+    EXPECT_EQ(fromDuplicate[0].unicode(), c.base);
+    EXPECT_TRUE(Cp932Codec::isSelector(fromDuplicate[1].unicode()));
+    EXPECT_EQ(codec().encode(fromDuplicate), QByteArray::fromStdString(duplicate));
+
+    EXPECT_EQ(codec().decode(canonical), QString(QChar(c.base)));
+    EXPECT_EQ(codec().encode(QString(QChar(c.base))), QByteArray::fromStdString(canonical));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Cp932CodecDuplicateTest,
+    testing::Values(DuplicateCase{"nec_row13_approx_equal", 0x8790, 0x81E0, 0x2252},
+                    DuplicateCase{"nec_selected_ibm_kanji", 0xED40, 0xFA5C, 0x7E8A},
+                    DuplicateCase{"nec_selected_ibm_small_roman", 0xEEEF, 0xFA40, 0x2170},
+                    DuplicateCase{"nec_selected_ibm_not_sign", 0xEEF9, 0x81CA, 0xFFE2},
+                    DuplicateCase{"ibm_roman_numeral", 0xFA4A, 0x8754, 0x2160},
+                    DuplicateCase{"ibm_not_sign", 0xFA54, 0x81CA, 0xFFE2},
+                    DuplicateCase{"ibm_because", 0xFA5B, 0x81E6, 0x2235}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Cp932CodecDuplicates, TwoDuplicatesOfOneCharacterGetDifferentSelectors)
+{
+    // ¬ has its own code 0x81CA and two duplicates, 0xEEF9 and 0xFA54.
+    const QString both = codec().decode(bytesOf({0xEE, 0xF9, 0xFA, 0x54}));
+    ASSERT_EQ(both.size(), 4);
+    EXPECT_EQ(both[0], both[2]);
+    EXPECT_NE(both[1], both[3]);
+    EXPECT_EQ(codec().encode(both), QByteArray("\xEE\xF9\xFA\x54"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Characters of single bytes and stand-ins of invalid bytes
+
+struct DecodeCase {
+    const char *name;
+    std::string bytes;
+    QString text;
+};
+
+void PrintTo(const DecodeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Cp932CodecDecodeTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Cp932CodecDecodeTest, Decodes)
+{
+    EXPECT_EQ(codec().decode(GetParam().bytes), GetParam().text);
+}
+
+constexpr char16_t standIn(int byte)
+{
+    return char16_t(Cp932Codec::standInBase + byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, Cp932CodecDecodeTest,
+    testing::Values(
+        DecodeCase{"backslash_not_yen", "\x5C", units({0x5C})},
+        DecodeCase{"tilde_not_overline", "\x7E", units({0x7E})},
+        DecodeCase{"halfwidth_katakana", "\xB1", units({0xFF71})},
+        DecodeCase{"halfwidth_katakana_last", "\xDF", units({0xFF9F})},
+        DecodeCase{"hiragana", "\x82\xA0", units({0x3042})},
+        DecodeCase{"user_defined_area", "\xF0\x40", units({0xE000})},
+        DecodeCase{"nul", bytesOf({0x00}), units({standIn(0x00)})},
+        DecodeCase{"byte_80", "\x80", units({standIn(0x80)})},
+        DecodeCase{"byte_A0", "\xA0", units({standIn(0xA0)})},
+        DecodeCase{"bytes_FD_FE_FF", "\xFD\xFE\xFF", units({standIn(0xFD), standIn(0xFE), standIn(0xFF)})},
+        DecodeCase{"lead_cut_off_at_end", "a\x81", units({'a', standIn(0x81)})},
+        DecodeCase{"lead_before_no_trail", "\x81\x20", units({standIn(0x81), ' '})},
+        DecodeCase{"lead_before_line_break", "\xE0\n", units({standIn(0xE0), '\n'})},
+        DecodeCase{"lead_byte_as_trail_byte", "\x81\x82\xA0", units({0x2260, standIn(0xA0)})},
+        DecodeCase{"undefined_pair", "\x85\x40", units({standIn(0x85), standIn(0x40)})},
+        DecodeCase{"undefined_pair_ascii_trail", "\x86\x7E", units({standIn(0x86), standIn(0x7E)})},
+        DecodeCase{"trail_7F_is_no_trail", "\x81\x7F", units({standIn(0x81), 0x7F})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Cp932CodecStandIns, AreVisiblePrivateUseCharacters)
+{
+    for (int b = 0; b < 0x100; ++b) {
+        const QChar c(standIn(b));
+        EXPECT_EQ(c.category(), QChar::Other_PrivateUse) << "byte " << b;
+        EXPECT_EQ(codec().encode(QString(c)), QByteArray(1, char(b))) << "byte " << b;
+    }
+}
+
+TEST(Cp932CodecStandIns, StandInExactlyWhereTheBytesAreNoCharacter)
+{
+    for (int b = 0; b < 0x100; ++b) {
+        const std::string byte = bytesOf({b});
+        const bool invalid = b == 0 || isLeadByte(b) || !iconvDecodes(byte);
+        EXPECT_EQ(hasStandIn(codec().decode(byte)), invalid) << "byte " << hex(byte);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isLeadByte(lead))
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!isTrailByte(trail))
+                continue;
+            const std::string pair = bytesOf({lead, trail});
+            const QString text = codec().decode(pair);
+            if (iconvDecodes(pair))
+                EXPECT_FALSE(hasStandIn(text)) << "code " << hex(pair);
+            else
+                EXPECT_EQ(text, units({standIn(lead), standIn(trail)})) << "code " << hex(pair);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Byte length without encoding
+
+TEST(Cp932CodecByteLength, MatchesEncodedSizeOfDecodedBytes)
+{
+    std::mt19937 random(2252);
+    std::uniform_int_distribution<int> length(0, 64), anyByte(0, 255);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        for (int i = length(random); i > 0; --i)
+            bytes.push_back(char(anyByte(random)));
+        const QString text = codec().decode(bytes);
+        EXPECT_EQ(codec().byteLength(text), qsizetype(bytes.size())) << "bytes: " << hex(bytes);
+        EXPECT_EQ(codec().byteLength(text), codec().encode(text).size()) << "bytes: " << hex(bytes);
+    }
+}
+
+TEST(Cp932CodecByteLength, MatchesEncodedSizeOfAnyText)
+{
+    // Text from outside: characters without a code, surrogates whole and broken, selectors in
+    // and out of place, stand-ins, NUL.
+    const QString pool = units({0, 'a', '?', 0x5C, 0xE9, 0xA5, 0x2252, 0x2160, 0x7E8A, 0xFFE2, 0x3042, 0xFF71,
+                                0xE000, 0xFE00, 0xFE01, 0xFE0F, 0xD83D, 0xDE00, standIn(0x81), standIn(0x40),
+                                0x2029, 0xFFFF});
+    std::mt19937 random(65001);
+    std::uniform_int_distribution<int> length(0, 32);
+    std::uniform_int_distribution<qsizetype> pick(0, pool.size() - 1);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        for (int i = length(random); i > 0; --i)
+            text += pool[pick(random)];
+        EXPECT_EQ(codec().byteLength(text), codec().encode(text).size()) << text.toStdString();
+    }
+}
+
+TEST(Cp932CodecByteLength, SingleCharacterLengths)
+{
+    EXPECT_EQ(codec().byteLength(u'a'), 1);
+    EXPECT_EQ(codec().byteLength(char16_t(0xFF71)), 1);
+    EXPECT_EQ(codec().byteLength(char16_t(0x3042)), 2);
+    EXPECT_EQ(codec().byteLength(standIn(0x81)), 1);
+    EXPECT_EQ(codec().byteLength(char16_t(0xE9)), 1);  // '?'
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text from outside
+
+struct StorableCase {
+    const char *name;
+    QString text;
+    QString expected;
+};
+
+void PrintTo(const StorableCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Cp932CodecStorableTest : public testing::TestWithParam<StorableCase> {};
+
+TEST_P(Cp932CodecStorableTest, Reduces)
+{
+    EXPECT_EQ(codec().storable(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Cp932CodecStorableTest,
+    testing::Values(
+        StorableCase{"kept", QStringLiteral("abc 漢字 かな カナ ｱｲｳ ＡＢＣ\t~\\"), QStringLiteral("abc 漢字 かな カナ ｱｲｳ ＡＢＣ\t~\\")},
+        StorableCase{"accented_letter", QStringLiteral("café"), QStringLiteral("caf?")},
+        StorableCase{"yen_sign_has_no_code", QStringLiteral("¥"), QStringLiteral("?")},
+        StorableCase{"emoji_is_one_question_mark", QStringLiteral("a😀b"), QStringLiteral("a?b")},
+        StorableCase{"two_emoji", QStringLiteral("😀😀"), QStringLiteral("??")},
+        StorableCase{"lone_high_surrogate", units({'a', 0xD83D, 'b'}), QStringLiteral("a?b")},
+        StorableCase{"lone_low_surrogate", units({'a', 0xDE00, 'b'}), QStringLiteral("a?b")},
+        StorableCase{"high_high_low", units({0xD83D, 0xD83D, 0xDE00}), QStringLiteral("??")},
+        StorableCase{"line_breaks", QStringLiteral("a\r\nb\rc\nd\r"), QStringLiteral("a\nb\nc\nd\n")},
+        StorableCase{"cr_cr_lf", QStringLiteral("a\r\r\nb"), QStringLiteral("a\n\nb")},
+        StorableCase{"nul", units({'a', 0, 'b'}), QStringLiteral("a?b")},
+        StorableCase{"stand_in_kept", units({standIn(0x81), standIn(0x00)}), units({standIn(0x81), standIn(0x00)})},
+        StorableCase{"lone_selector", units({0xFE00}), QStringLiteral("?")},
+        StorableCase{"selector_after_plain_letter", units({'a', 0xFE00}), QStringLiteral("a?")},
+        StorableCase{"selector_of_duplicate_kept", units({0x2252, 0xFE00}), units({0x2252, 0xFE00})},
+        StorableCase{"selector_no_duplicate_has", units({0x2252, 0xFE0F}), units({0x2252, '?'})},
+        StorableCase{"second_selector", units({0x2252, 0xFE00, 0xFE00}), units({0x2252, 0xFE00, '?'})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Cp932CodecStorable, StorableTextSurvivesSaveAndLoad)
+{
+    // Whatever storable() lets through is saved and read back unchanged (stand-ins aside: they
+    // stand for bytes, and bytes next to each other may read back as one character).
+    const QString pool = units({'a', '\t', '\n', '\r', 0, 0x5C, 0xE9, 0x2252, 0x2160, 0x2170, 0x7E8A, 0xFFE2,
+                                0x3042, 0xFF71, 0xE000, 0xFE00, 0xFE01, 0xFE02, 0xD83D, 0xDE00, 0xFFFF});
+    std::mt19937 random(50220);
+    std::uniform_int_distribution<int> length(0, 32);
+    std::uniform_int_distribution<qsizetype> pick(0, pool.size() - 1);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        for (int i = length(random); i > 0; --i)
+            text += pool[pick(random)];
+        const QString stored = codec().storable(text);
+        EXPECT_EQ(codec().decode(codec().encode(stored).toStdString()), stored) << text.toStdString();
+        EXPECT_EQ(codec().storable(stored), stored) << text.toStdString();
+    }
+}
+
+} // namespace
