@@ -1,5 +1,553 @@
 #include "EditArea.h"
+
+#include "Cp932Codec.h"
+#include "UserError.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QInputMethodEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
-class EditAreaTest : public QObject { Q_OBJECT private slots: void placeholder() {} };
+
+namespace {
+
+QByteArray sjis(const QString &text)
+{
+    return Cp932Codec::instance().encode(text);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot read>";
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A key press carrying `text`, as a keyboard layout with that character would send it.
+void typeText(EditArea &edit, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(edit.viewport(), &press);
+}
+
+void commitText(EditArea &edit, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(&edit, &event);
+}
+
+void paste(EditArea &edit, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    edit.paste();
+}
+
+enum class Channel { Paste, Typing, InputMethod };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Channel)
+
+class EditAreaTest : public QObject {
+    Q_OBJECT
+private slots:
+    void lineCount_data();
+    void lineCount();
+    void strings_data();
+    void strings();
+    void stringsReturnsAVeryLongLineWhole();
+    void setStrings_data();
+    void setStrings();
+    void setStringsOutsideTheTextDoesNothing_data();
+    void setStringsOutsideTheTextDoesNothing();
+    void lineWritesAreOneUndoStepWithOneNotification();
+    void textLengthFollowsEveryEdit();
+    void clearEmptiesAndClearsModified();
+    void selStartIsTheLowerEnd_data();
+    void selStartIsTheLowerEnd();
+    void lineFromCharAndLineIndex_data();
+    void lineFromCharAndLineIndex();
+    void loadAndSave_data();
+    void loadAndSave();
+    void loadFailureKeepsTheText_data();
+    void loadFailureKeepsTheText();
+    void outsideTextIsReducedToShiftJis_data();
+    void outsideTextIsReducedToShiftJis();
+    void settings();
+    void commandKeysAreLeftToTheWindow_data();
+    void commandKeysAreLeftToTheWindow();
+};
+
+void EditAreaTest::lineCount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("one line, no break") << "a=b" << 1;
+    QTest::newRow("one line and its break") << "a=b\n" << 1;
+    QTest::newRow("two lines, no trailing break") << "a\nb" << 2;
+    QTest::newRow("only a break") << "\n" << 1;
+    QTest::newRow("three breaks") << "a\n\nb\n" << 3;
+    QTest::newRow("blank lines at the end") << "a\n\n\n" << 3;
+}
+
+void EditAreaTest::lineCount()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    EditArea edit;
+    edit.setPlainText(text);
+    QCOMPARE(edit.Lines()->Count(), count);
+}
+
+void EditAreaTest::strings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QStringLiteral("abc = def;\n値 = ｶﾀｶﾅ\n\nlast");
+    QTest::newRow("first line") << text << 0 << QByteArray("abc = def;");
+    QTest::newRow("Japanese as Shift-JIS") << text << 1 << QByteArray("\x92\x6c = \xb6\xc0\xb6\xc5");
+    QTest::newRow("empty line") << text << 2 << QByteArray();
+    QTest::newRow("last line") << text << 3 << QByteArray("last");
+    QTest::newRow("before the text") << text << -1 << QByteArray();
+    QTest::newRow("after the text") << text << 4 << QByteArray();
+    QTest::newRow("empty line after the trailing break") << "a\n" << 1 << QByteArray();
+    QTest::newRow("empty text") << "" << 0 << QByteArray();
+}
+
+void EditAreaTest::strings()
+{
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    QFETCH(QByteArray, bytes);
+    EditArea edit;
+    edit.setPlainText(text);
+    QCOMPARE(edit.Lines()->Strings(index), bytes);
+}
+
+void EditAreaTest::stringsReturnsAVeryLongLineWhole()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("long.txt");
+    const QByteArray longLine = QByteArray("\x92\x6cx").repeated(100000);
+    writeFile(path, "first\r\n" + longLine + "\r\nlast");
+    EditArea edit;
+    edit.Lines()->LoadFromFile(path);
+    QCOMPARE(edit.Lines()->Strings(1).size(), 300000);
+    QCOMPARE(edit.Lines()->Strings(1), longLine);
+    QCOMPARE(edit.TextLength(), qint64(300000 + 5 + 4 + 4));
+}
+
+void EditAreaTest::setStrings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("result");
+    QTest::newRow("middle of three") << "one\ntwo\nthree" << 1 << QByteArray("\x92\x6c=x;")
+                                     << QByteArray("one\r\n\x92\x6c=x;\r\nthree");
+    QTest::newRow("last line, trailing break kept") << "a\nb\n" << 1 << QByteArray("longer")
+                                                    << QByteArray("a\r\nlonger\r\n");
+    QTest::newRow("first line emptied") << "a = b\nc" << 0 << QByteArray() << QByteArray("\r\nc");
+    QTest::newRow("empty line filled") << "a\n\nc" << 1 << QByteArray("b") << QByteArray("a\r\nb\r\nc");
+    QTest::newRow("odd bytes kept") << "a\nb" << 0 << QByteArray("\x80\x81\xfd", 3)
+                                    << QByteArray("\x80\x81\xfd\r\nb", 6);
+}
+
+void EditAreaTest::setStrings()
+{
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, result);
+    EditArea edit;
+    edit.setPlainText(text);
+    edit.SetModified(false);
+    edit.SelectAll();
+    QSignalSpy changes(&edit, &EditArea::OnSelectionChange);
+
+    edit.Lines()->SetStrings(index, bytes);
+
+    QCOMPARE(edit.Text(), result);
+    QCOMPARE(edit.Lines()->Strings(index), bytes);
+    QCOMPARE(edit.TextLength(), qint64(result.size()));
+    const int written = int(Cp932Codec::instance().decode(std::string_view(bytes.constData(), size_t(bytes.size()))).size());
+    QCOMPARE(edit.SelStart(), edit.LineIndex(index) + written);
+    QVERIFY(!edit.textCursor().hasSelection());
+    QVERIFY(edit.Modified());
+    QVERIFY(changes.count() >= 1);
+}
+
+void EditAreaTest::setStringsOutsideTheTextDoesNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::newRow("-1") << "a\nb" << -1;
+    QTest::newRow("Count()") << "a\nb" << 2;
+    QTest::newRow("empty last line after a trailing break") << "a\nb\n" << 2;
+    QTest::newRow("empty text") << "" << 0;
+}
+
+void EditAreaTest::setStringsOutsideTheTextDoesNothing()
+{
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    EditArea edit;
+    edit.setPlainText(text);
+    edit.SetModified(false);
+    const QByteArray before = edit.Text();
+
+    edit.Lines()->SetStrings(index, "x");
+
+    QCOMPARE(edit.Text(), before);
+    QVERIFY(!edit.Modified());
+}
+
+void EditAreaTest::lineWritesAreOneUndoStepWithOneNotification()
+{
+    EditArea edit;
+    edit.setPlainText("a = b;\nkeep\nc=d\n");
+    const QByteArray before = edit.Text();
+    QSignalSpy changes(&edit, &EditArea::OnSelectionChange);
+    {
+        EditArea::LineWrites batch(edit);
+        edit.Lines()->SetStrings(0, "b=a;");
+        edit.Lines()->SetStrings(2, "d=c");
+        QCOMPARE(changes.count(), 0);
+    }
+    const QByteArray after = "b=a;\r\nkeep\r\nd=c\r\n";
+    QCOMPARE(edit.Text(), after);
+    QCOMPARE(edit.SelStart(), edit.LineIndex(2) + 3);
+    QCOMPARE(changes.count(), 1);
+
+    edit.undo();
+    QCOMPARE(edit.Text(), before);
+    QVERIFY(!edit.document()->isUndoAvailable());
+    edit.redo();
+    QCOMPARE(edit.Text(), after);
+}
+
+void EditAreaTest::textLengthFollowsEveryEdit()
+{
+    QTemporaryDir folder;
+    EditArea edit;
+    auto check = [&](const char *step) {
+        const QByteArray text = edit.Text();
+        QVERIFY2(edit.TextLength() == text.size(),
+                 qPrintable(QStringLiteral("%1: TextLength %2, Text() %3 bytes").arg(step).arg(edit.TextLength()).arg(text.size())));
+    };
+
+    QTest::keyClicks(&edit, "ab=c");
+    typeText(edit, QStringLiteral("値ｶ"));
+    check("typing");
+    QCOMPARE(edit.Text(), sjis(QStringLiteral("ab=c値ｶ")));
+    QTest::keyClick(&edit, Qt::Key_Return);
+    typeText(edit, QStringLiteral("漢字"));
+    check("Enter");
+    QCOMPARE(edit.Text(), sjis(QStringLiteral("ab=c値ｶ\r\n漢字")));
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    check("Backspace across a line break");
+    QCOMPARE(edit.Text(), sjis(QStringLiteral("ab=c値ｶ漢字")));
+    paste(edit, QStringLiteral("一\r\n二\n\n三"));
+    check("paste");
+    QCOMPARE(edit.Lines()->Count(), 4);
+    edit.undo();
+    check("undo");
+    QCOMPARE(edit.Text(), sjis(QStringLiteral("ab=c値ｶ漢字")));
+    edit.redo();
+    check("redo");
+    QCOMPARE(edit.Text(), sjis(QStringLiteral("ab=c値ｶ一\r\n二\r\n\r\n三漢字")));
+    edit.SelectAll();
+    paste(edit, QStringLiteral("x\ny"));
+    check("paste over everything");
+    edit.Clear();
+    check("Clear");
+    QCOMPARE(edit.TextLength(), qint64(0));
+    const QString path = folder.filePath("t.txt");
+    writeFile(path, "\x92\x6c\r\nab\n\x80\rz");
+    edit.Lines()->LoadFromFile(path);
+    check("load");
+    QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    check("editing a loaded text");
+}
+
+void EditAreaTest::clearEmptiesAndClearsModified()
+{
+    EditArea edit;
+    QVERIFY(!edit.Modified());
+    QTest::keyClicks(&edit, "abc");
+    QVERIFY(edit.Modified());
+    edit.SetModified(false);
+    QVERIFY(!edit.Modified());
+    edit.SetModified(true);
+    QVERIFY(edit.Modified());
+
+    QSignalSpy changes(&edit, &EditArea::OnSelectionChange);
+    edit.Clear();
+    QCOMPARE(edit.Text(), QByteArray());
+    QCOMPARE(edit.Lines()->Count(), 0);
+    QVERIFY(!edit.Modified());
+    QVERIFY(changes.count() >= 1);
+}
+
+void EditAreaTest::selStartIsTheLowerEnd_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("selStart");
+    QTest::newRow("no selection") << 5 << 5 << 5;
+    QTest::newRow("selected forwards") << 2 << 6 << 2;
+    QTest::newRow("selected backwards") << 6 << 2 << 2;
+    QTest::newRow("backwards over a break") << 9 << 1 << 1;
+}
+
+void EditAreaTest::selStartIsTheLowerEnd()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(int, selStart);
+    EditArea edit;
+    edit.setPlainText("abcd\nefgh\nij");
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+    QCOMPARE(edit.SelStart(), selStart);
+}
+
+void EditAreaTest::lineFromCharAndLineIndex_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("lineStart");
+    // "ab\n値de\nf": lines start at 0, 3 and 7.
+    QTest::newRow("start of the first line") << 0 << 0 << 0;
+    QTest::newRow("end of the first line") << 2 << 0 << 0;
+    QTest::newRow("start of the middle line") << 3 << 1 << 3;
+    QTest::newRow("inside the middle line") << 4 << 1 << 3;
+    QTest::newRow("end of the middle line") << 6 << 1 << 3;
+    QTest::newRow("start of the last line") << 7 << 2 << 7;
+    QTest::newRow("end of the text") << 8 << 2 << 7;
+}
+
+void EditAreaTest::lineFromCharAndLineIndex()
+{
+    QFETCH(int, position);
+    QFETCH(int, line);
+    QFETCH(int, lineStart);
+    EditArea edit;
+    edit.setPlainText(QStringLiteral("ab\n値de\nf"));
+    QCOMPARE(edit.LineFromChar(position), line);
+    QCOMPARE(edit.LineIndex(line), lineStart);
+}
+
+void EditAreaTest::loadAndSave_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty file") << QByteArray() << QByteArrayList{} << QByteArray();
+    QTest::newRow("CR LF") << QByteArray("a=b;\r\nc\r\n") << QByteArrayList{"a=b;", "c"} << QByteArray("a=b;\r\nc\r\n");
+    QTest::newRow("LF only") << QByteArray("a\nb\n\nc") << QByteArrayList{"a", "b", "", "c"} << QByteArray("a\r\nb\r\n\r\nc");
+    QTest::newRow("lone CR") << QByteArray("a\rb\r") << QByteArrayList{"a", "b"} << QByteArray("a\r\nb\r\n");
+    QTest::newRow("CR then CR LF is two breaks") << QByteArray("a\r\r\nb") << QByteArrayList{"a", "", "b"}
+                                                 << QByteArray("a\r\n\r\nb");
+    QTest::newRow("LF then CR is two breaks") << QByteArray("a\n\rb") << QByteArrayList{"a", "", "b"}
+                                              << QByteArray("a\r\n\r\nb");
+    const QByteArray japanese("\x92\x6c\x81\x40\xb6 \x87\x40\xed\x40\xfa\x40");
+    QTest::newRow("Shift-JIS kept, LF") << japanese + "\n" + japanese << QByteArrayList{japanese, japanese}
+                                        << japanese + "\r\n" + japanese;
+    const QByteArray odd("\x80\xa0\xfd\xfe\xff\x00\x85\x20\x81", 9);
+    QTest::newRow("bytes with no character kept") << odd + "\r\n\x81" << QByteArrayList{odd, "\x81"}
+                                                  << odd + "\r\n\x81";
+    QTest::newRow("lead byte before a break") << QByteArray("\x82\nx") << QByteArrayList{"\x82", "x"}
+                                              << QByteArray("\x82\r\nx");
+}
+
+void EditAreaTest::loadAndSave()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArray, text);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("in.txt");
+    writeFile(path, file);
+    EditArea edit;
+    QSignalSpy changes(&edit, &EditArea::OnSelectionChange);
+
+    edit.Lines()->LoadFromFile(path);
+
+    QCOMPARE(edit.Lines()->Count(), lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(edit.Lines()->Strings(i), lines[i]);
+    QCOMPARE(edit.Text(), text);
+    QCOMPARE(edit.TextLength(), qint64(text.size()));
+    QVERIFY(changes.count() >= 1);
+
+    const QString savedPath = folder.filePath("out.txt");
+    edit.Lines()->SaveToFile(savedPath);
+    QCOMPARE(readFile(savedPath), text);
+}
+
+void EditAreaTest::loadFailureKeepsTheText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << "missing.txt";
+    QTest::newRow("path kept as written") << "sub/../missing.txt";
+    QTest::newRow("folder") << "sub";
+}
+
+void EditAreaTest::loadFailureKeepsTheText()
+{
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir("sub"));
+    const QString path = folder.filePath(name);
+    EditArea edit;
+    QTest::keyClicks(&edit, "unsaved");
+    QVERIFY(edit.Modified());
+
+    try {
+        edit.Lines()->LoadFromFile(path);
+        QFAIL("no error");
+    } catch (const UserError &error) {
+        QCOMPARE(error.message(), QStringLiteral("ファイル %1 は開けません").arg(path));
+    }
+    QCOMPARE(edit.Text(), QByteArray("unsaved"));
+    QCOMPARE(edit.TextLength(), qint64(7));
+    QVERIFY(edit.Modified());
+}
+
+void EditAreaTest::outsideTextIsReducedToShiftJis_data()
+{
+    QTest::addColumn<Channel>("channel");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("text");
+    struct Case {
+        const char *name;
+        QString input;
+        QByteArray text;
+    };
+    const Case common[] = {
+        {"é", QStringLiteral("é"), "?"},
+        {"€", QStringLiteral("€"), "?"},
+        {"emoji is one ?", QStringLiteral("😀"), "?"},
+        {"Japanese and half-width katakana", QStringLiteral("値=ｶﾅ。ー～"), sjis(QStringLiteral("値=ｶﾅ。ー～"))},
+        {"mixed", QStringLiteral("é値"), QByteArray("?\x92\x6c")},
+    };
+    const std::pair<Channel, const char *> channels[] = {
+        {Channel::Paste, "paste"}, {Channel::Typing, "typing"}, {Channel::InputMethod, "input method"}};
+    for (const auto &[channel, channelName] : channels)
+        for (const Case &c : common)
+            QTest::addRow("%s: %s", channelName, c.name) << channel << c.input << c.text;
+    QTest::newRow("paste: breaks and missing codes") << Channel::Paste << QStringLiteral("é€😀\r\nx")
+                                                     << QByteArray("???\r\nx");
+    QTest::newRow("paste: lone CR and LF") << Channel::Paste << QStringLiteral("a\rb\nc\r") << QByteArray("a\r\nb\r\nc\r\n");
+    QTest::newRow("paste: CR CR LF") << Channel::Paste << QStringLiteral("a\r\r\nb") << QByteArray("a\r\n\r\nb");
+    QTest::newRow("paste: Unicode line separators") << Channel::Paste << QStringLiteral("a\u2028b\u2029c")
+                                                    << QByteArray("a?b?c");
+}
+
+void EditAreaTest::outsideTextIsReducedToShiftJis()
+{
+    QFETCH(Channel, channel);
+    QFETCH(QString, input);
+    QFETCH(QByteArray, text);
+    EditArea edit;
+    switch (channel) {
+    case Channel::Paste:
+        paste(edit, input);
+        break;
+    case Channel::Typing:
+        typeText(edit, input);
+        break;
+    case Channel::InputMethod:
+        commitText(edit, input);
+        break;
+    }
+    QCOMPARE(edit.Text(), text);
+    QCOMPARE(edit.TextLength(), qint64(text.size()));
+}
+
+void EditAreaTest::settings()
+{
+    EditArea edit;
+    QCOMPARE(edit.lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!edit.tabChangesFocus());
+    QTest::keyClicks(&edit, "a");
+    QTest::keyClick(&edit, Qt::Key_Tab);
+    QTest::keyClicks(&edit, "b");
+    QCOMPARE(edit.Text(), QByteArray("a\tb"));
+
+    QCOMPARE(edit.font().pixelSize(), 16);
+    QCOMPARE(edit.font().family(), QStringLiteral("Noto Sans Mono CJK JP"));
+    QCOMPARE(edit.font().styleHint(), QFont::Monospace);
+    const QFontInfo used(edit.font());
+    QCOMPARE(used.pixelSize(), 16);
+    QVERIFY2(used.family().contains("Mono"), qPrintable(used.family()));
+}
+
+void EditAreaTest::commandKeysAreLeftToTheWindow_data()
+{
+    QTest::addColumn<bool>("commandKey");
+    QTest::addColumn<bool>("commandEnabled");
+    QTest::addColumn<int>("commandRuns");
+    QTest::addColumn<bool>("areaSelectsAll");
+    QTest::newRow("command key, command enabled") << true << true << 1 << false;
+    QTest::newRow("command key, command disabled") << true << false << 0 << false;
+    QTest::newRow("not a command key") << false << true << 0 << true;
+}
+
+void EditAreaTest::commandKeysAreLeftToTheWindow()
+{
+    QFETCH(bool, commandKey);
+    QFETCH(bool, commandEnabled);
+    QFETCH(int, commandRuns);
+    QFETCH(bool, areaSelectsAll);
+    QWidget window;
+    auto *edit = new EditArea(&window);
+    (new QVBoxLayout(&window))->addWidget(edit);
+    QAction command(&window);
+    command.setShortcut(QKeySequence("Ctrl+A"));
+    command.setEnabled(commandEnabled);
+    window.addAction(&command);
+    QSignalSpy runs(&command, &QAction::triggered);
+    if (commandKey)
+        edit->setCommandKeys({QKeySequence("Ctrl+A")});
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    edit->setPlainText("abc\ndef");
+
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+
+    QCOMPARE(runs.count(), commandRuns);
+    QCOMPARE(edit->textCursor().hasSelection(), areaSelectsAll);
+
+    // Other keys still reach the area.
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(edit, "xy");
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(edit->Text(), QByteArray("abc\r\ndefxy"));
+    QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("defxy"));
+}
+
 QTEST_MAIN(EditAreaTest)
 #include "EditAreaTest.moc"
