@@ -7,9 +7,11 @@
 #include "TextSearch.h"
 #include "UserError.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -389,8 +391,9 @@ void TMainForm::ActionZelvarExecute()
     {
         WaitCursor wait;
         EditArea::LineWrites oneEdit(*MainEdit);
+        // SwapLineSides leaves a line without '=' alone; each line is read only once.
         for (int i = 0; i < MainEdit->Lines()->Count(); ++i) {
-            if (MainEdit->Lines()->Strings(i).contains('=') && SwapLineSides(i))
+            if (SwapLineSides(i))
                 ++count;
         }
     }
@@ -496,7 +499,12 @@ QString TMainForm::runFileDialog(QFileDialog *dialog, DialogMemory &memory)
     dialog->selectFile(memory.path.isEmpty() ? QString() : fileNamePart(memory.path));
     if (!memory.filter.isEmpty())
         dialog->selectNameFilter(memory.filter);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const int result = dialog->exec();
+    // Return pressed while the file name's completion list shows leaves the list open after the
+    // dialog closes, over the window and holding the keyboard.
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+        completer->popup()->hide();
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     memory.path = dialog->selectedFiles().constFirst();
     memory.directory = QFileInfo(memory.path).absolutePath();
