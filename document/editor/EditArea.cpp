@@ -21,26 +21,46 @@ int EditLines::Count() const
     return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
+bool EditLines::isLine(int index) const
+{
+    // Every block but the last is a line; finding the last block costs a search of its own.
+    const int blocks = m_edit.document()->blockCount();
+    return index >= 0 && (index < blocks - 1 || (index == blocks - 1 && index < Count()));
+}
+
 QByteArray EditLines::Strings(int index) const
 {
-    if (index < 0 || index >= Count())
+    if (!isLine(index))
         return {};
     return Cp932Codec::instance().encode(m_edit.document()->findBlockByNumber(index).text());
 }
 
 void EditLines::SetStrings(int index, const QByteArray &bytes)
 {
-    if (index < 0 || index >= Count())
+    if (!isLine(index))
         return;
     m_edit.writeLine(index, Cp932Codec::instance().decode(std::string_view(bytes.constData(), size_t(bytes.size()))));
 }
 
 void EditLines::LoadFromFile(const QString &path)
 {
-    const QByteArray bytes = textfile::read(path);
-    textformat::DecodedText decoded = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size())));
+    textformat::DecodedText decoded;
+    {
+        // The file's bytes are let go before the text goes in, when the most memory is in use.
+        const QByteArray bytes = textfile::read(path);
+        decoded = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size())));
+    }
     m_edit.m_tally->expectWholeText(std::move(decoded.lineBytes));
+
+    // A text too long for the area brings up the vertical scroll bar, and Qt answers the narrower
+    // area by laying out every line again, with an object of some 300 bytes for each. The bar is
+    // put up before the new text comes, so that only the old text is laid out again; it goes
+    // again if the new text fits.
+    const Qt::ScrollBarPolicy policy = m_edit.verticalScrollBarPolicy();
+    if (policy == Qt::ScrollBarAsNeeded)
+        m_edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_edit.setPlainText(decoded.text);
+    m_edit.setVerticalScrollBarPolicy(policy);
     m_edit.notifySelectionChange();
 }
 
@@ -207,6 +227,16 @@ void EditArea::insertFromMimeData(const QMimeData *source)
     QMimeData plain;
     plain.setText(Cp932Codec::instance().storable(source->text()));
     QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+QMimeData *EditArea::createMimeDataFromSelection() const
+{
+    // Plain text only, lines joined with LF as the desktop expects; no formatted copy.
+    auto *data = new QMimeData;
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    data->setText(text);
+    return data;
 }
 
 void EditArea::contextMenuEvent(QContextMenuEvent *event)

@@ -28,6 +28,8 @@ public:
     void SaveToFile(const QString &path) const;
 
 private:
+    bool isLine(int index) const;
+
     EditArea &m_edit;
 };
 
@@ -87,6 +89,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

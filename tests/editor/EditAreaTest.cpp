@@ -86,6 +86,7 @@ private slots:
     void outsideTextIsReducedToShiftJis_data();
     void outsideTextIsReducedToShiftJis();
     void settings();
+    void copyGivesPlainTextWithLineFeeds();
     void commandKeysAreLeftToTheWindow_data();
     void commandKeysAreLeftToTheWindow();
 };
@@ -547,6 +548,17 @@ void EditAreaTest::commandKeysAreLeftToTheWindow()
     QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
     QCOMPARE(edit->Text(), QByteArray("abc\r\ndefxy"));
     QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("defxy"));
+}
+
+void EditAreaTest::copyGivesPlainTextWithLineFeeds()
+{
+    EditArea edit;
+    edit.setPlainText(QStringLiteral("a\n値\nc"));
+    edit.selectAll();
+    edit.CopyToClipboard();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
+    QCOMPARE(data->text(), QStringLiteral("a\n値\nc"));
 }
 
 QTEST_MAIN(EditAreaTest)
