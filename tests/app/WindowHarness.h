@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +95,9 @@ public:
     std::deque<int> answers;
     std::deque<DialogAnswer> dialogAnswers;
     QList<DialogRun> dialogRuns;
+    // Questions a file dialog asked on its own while confirming (e.g. whether to replace a
+    // file); each is declined.
+    QStringList dialogQuestions;
 
 private:
     void answerVisibleDialog(QFileDialog *dialog)
@@ -116,6 +120,15 @@ private:
         if (QWidget *focused = dialog->focusWidget())
             focused->clearFocus();
         dialog->selectFile(answer.path);
+        // A question comes up inside accept(), where the watch timer cannot fire again.
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            for (QMessageBox *question : dialog->findChildren<QMessageBox *>()) {
+                if (question->isVisible()) {
+                    dialogQuestions.append(question->text());
+                    question->reject();
+                }
+            }
+        });
         // QFileDialog::accept() is protected; through QDialog it is the same virtual call.
         static_cast<QDialog *>(dialog)->accept();
     }
