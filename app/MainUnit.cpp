@@ -161,13 +161,12 @@ TMainForm::TMainForm(QWidget *parent)
     const QMimeData *clipboard = QApplication::clipboard()->mimeData();
     m_clipboardHasText = clipboard && clipboard->hasText();
 
-    // The document starts unnamed and unmodified; the save dialog offers the open dialog's
-    // filters with text files chosen.
+    // The document starts unnamed and unmodified. The open dialog starts on all files, the save
+    // dialog on text files; each then offers what was last confirmed in it.
     FileName.clear();
     MainEdit->SetModified(false);
-    SaveDialog->setNameFilters(OpenDialog->nameFilters());
-    SaveDialog->selectNameFilter(SaveDialog->nameFilters().at(5));
-    m_saveMemory.filter = SaveDialog->nameFilters().at(5);
+    m_openMemory = {QDir::currentPath(), {}, QString::fromUtf8(fileFilters[0])};
+    m_saveMemory = {QDir::currentPath(), {}, QString::fromUtf8(fileFilters[5])};
     SaveSucceeded = false;
     UpdateActions();
 }
@@ -301,30 +300,39 @@ void TMainForm::createStatusBar()
 
 void TMainForm::createDialogs()
 {
-    QStringList filters;
-    for (const char *filter : fileFilters)
-        filters.append(QString::fromUtf8(filter));
-
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::AnyFile);
-    OpenDialog->setNameFilters(filters);
-    OpenDialog->selectNameFilter(filters.at(0));
-    m_openMemory = {QDir::currentPath(), {}, filters.at(0)};
-
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails
-                           | QFileDialog::DontConfirmOverwrite);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
-    m_saveMemory = {QDir::currentPath(), {}, {}};
-
     FindDialogBox = new FindDialog(this);
     connect(FindDialogBox, &FindDialog::findNextRequested, this, [this] { runCommand([this] { findNext(); }); });
+}
+
+QFileDialog *TMainForm::OpenDialog()
+{
+    if (!m_openDialog) {
+        m_openDialog = new QFileDialog(this);
+        m_openDialog->setObjectName(QStringLiteral("OpenDialog"));
+        m_openDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+        m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        m_openDialog->setFileMode(QFileDialog::AnyFile);
+        QStringList filters;
+        for (const char *filter : fileFilters)
+            filters.append(QString::fromUtf8(filter));
+        m_openDialog->setNameFilters(filters);
+    }
+    return m_openDialog;
+}
+
+QFileDialog *TMainForm::SaveDialog()
+{
+    if (!m_saveDialog) {
+        m_saveDialog = new QFileDialog(this);
+        m_saveDialog->setObjectName(QStringLiteral("SaveDialog"));
+        m_saveDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails
+                                 | QFileDialog::DontConfirmOverwrite);
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setFileMode(QFileDialog::AnyFile);
+        m_saveDialog->setDefaultSuffix(QStringLiteral("txt"));
+        m_saveDialog->setNameFilters(OpenDialog()->nameFilters());
+    }
+    return m_saveDialog;
 }
 
 int TMainForm::MessageBox(const QString &text, const QString &caption, unsigned flags)
@@ -460,7 +468,7 @@ void TMainForm::ActionOpenExecute()
 {
     if (!CheckSaveModified())
         return;
-    const QString path = runFileDialog(OpenDialog, m_openMemory);
+    const QString path = runFileDialog(OpenDialog(), m_openMemory);
     if (path.isEmpty())
         return;
     OpenFile(path);
@@ -484,7 +492,7 @@ void TMainForm::ActionSaveExecute()
 
 void TMainForm::ActionSaveAsExecute()
 {
-    const QString path = runFileDialog(SaveDialog, m_saveMemory);
+    const QString path = runFileDialog(SaveDialog(), m_saveMemory);
     if (path.isEmpty()) {
         SaveSucceeded = false;
         return;

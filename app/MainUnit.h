@@ -34,8 +34,9 @@ public:
     QToolButton *BtnZelvar = nullptr;
     std::array<QLabel *, 4> StatusPanels{};
     QMenu *PopupMenu = nullptr;
-    QFileDialog *OpenDialog = nullptr;
-    QFileDialog *SaveDialog = nullptr;
+    // The file dialogs, made at their first use and kept until the window goes.
+    QFileDialog *OpenDialog();
+    QFileDialog *SaveDialog();
     FindDialog *FindDialogBox = nullptr;
 
     // Commands
@@ -126,6 +127,8 @@ private:
     void commitData(QSessionManager &manager);
 
     MessageBoxes m_messageBoxes;
+    QFileDialog *m_openDialog = nullptr;
+    QFileDialog *m_saveDialog = nullptr;
     DialogMemory m_openMemory;
     DialogMemory m_saveMemory;
     bool m_shown = false;

@@ -151,12 +151,12 @@ void FileCommandsTest::guard()
     // SaveAsCancelled rows start a new, unnamed one after saving another: that earlier
     // success must not count for it.
     if (save == SaveOutcome::SaveAsCancelled) {
-        h.answerDialog(form.SaveDialog, dir.filePath(QStringLiteral("earlier.txt")));
+        h.answerDialog(form.SaveDialog(), dir.filePath(QStringLiteral("earlier.txt")));
         form.ActionSaveAs->trigger();
         QVERIFY(form.SaveSucceeded);
         form.ActionNew->trigger();
     } else {
-        h.answerDialog(form.OpenDialog, document);
+        h.answerDialog(form.OpenDialog(), document);
         form.ActionOpen->trigger();
         QCOMPARE(form.FileName, document);
     }
@@ -176,9 +176,9 @@ void FileCommandsTest::guard()
     if (save == SaveOutcome::Overwrites || save == SaveOutcome::FailsOnFolder)
         h.answers.push_back(mb::IdYes);
     if (save == SaveOutcome::SaveAsCancelled)
-        h.answerDialog(form.SaveDialog, QString());
+        h.answerDialog(form.SaveDialog(), QString());
     if (command == Command::Open && goesOn)
-        h.answerDialog(form.OpenDialog, other);
+        h.answerDialog(form.OpenDialog(), other);
     const qsizetype runsBefore = h.dialogRuns.size();
 
     switch (command) {
@@ -245,13 +245,13 @@ void FileCommandsTest::saveAsAfterDecliningTheOverwriteThenNew()
 
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog, document);
+    h.answerDialog(h.form->OpenDialog(), document);
     h.form->ActionOpen->trigger();
     h.edit()->selectAll();
     h.edit()->insertPlainText(QStringLiteral("line 1\nline 2"));
 
     h.answers = {mb::IdYes, mb::IdNo};
-    h.answerDialog(h.form->SaveDialog, copy);
+    h.answerDialog(h.form->SaveDialog(), copy);
     h.form->ActionNew->trigger();
 
     QCOMPARE(captions(h.boxes), QStringList({SaveQuestion, OverwriteQuestion}));
@@ -272,7 +272,7 @@ void FileCommandsTest::saveAsksBeforeOverwritingEveryTime()
 
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog, document);
+    h.answerDialog(h.form->OpenDialog(), document);
     h.form->ActionOpen->trigger();
     QCOMPARE(h.form->StatusPanels[0]->text(), document + QStringLiteral(" を開きました。"));
 
@@ -305,7 +305,7 @@ void FileCommandsTest::saveAsReplacesAFileWithoutAsking()
     WindowHarness h;
     h.show();
     h.edit()->setPlainText(QStringLiteral("new"));
-    h.answerDialog(h.form->SaveDialog, target);
+    h.answerDialog(h.form->SaveDialog(), target);
     h.form->ActionSaveAs->trigger();
 
     QVERIFY(h.boxes.isEmpty());
@@ -327,7 +327,7 @@ void FileCommandsTest::openingAMissingFileChangesNothing()
     h.edit()->insertPlainText(QStringLiteral("kept"));
     const QString panelBefore = h.form->StatusPanels[0]->text();
     h.answers = {mb::IdNo};
-    h.answerDialog(h.form->OpenDialog, missing);
+    h.answerDialog(h.form->OpenDialog(), missing);
     h.form->ActionOpen->trigger();
 
     QCOMPARE(h.boxes.size(), 2);
@@ -363,7 +363,7 @@ void FileCommandsTest::aFailedSaveChangesNothing()
 
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog, document);
+    h.answerDialog(h.form->OpenDialog(), document);
     h.form->ActionOpen->trigger();
     h.edit()->insertPlainText(QStringLiteral("edited"));
     if (saveAs) {
@@ -380,7 +380,7 @@ void FileCommandsTest::aFailedSaveChangesNothing()
     const QString captionBefore = h.form->windowTitle();
 
     if (saveAs) {
-        h.answerDialog(h.form->SaveDialog, dir.filePath(target));
+        h.answerDialog(h.form->SaveDialog(), dir.filePath(target));
         h.form->ActionSaveAs->trigger();
     } else {
         h.answers = {mb::IdYes};
@@ -421,9 +421,9 @@ void FileCommandsTest::everyByteComesBack()
 
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog, source);
+    h.answerDialog(h.form->OpenDialog(), source);
     h.form->ActionOpen->trigger();
-    h.answerDialog(h.form->SaveDialog, copy);
+    h.answerDialog(h.form->SaveDialog(), copy);
     h.form->ActionSaveAs->trigger();
 
     QVERIFY(h.boxes.isEmpty());
@@ -448,7 +448,7 @@ void FileCommandsTest::saveDialogAddsTheSuffix()
     WindowHarness h;
     h.show();
     h.edit()->setPlainText(QStringLiteral("x"));
-    h.answerDialog(h.form->SaveDialog, dir.filePath(typed));
+    h.answerDialog(h.form->SaveDialog(), dir.filePath(typed));
     h.form->ActionSaveAs->trigger();
 
     QCOMPARE(h.form->FileName, dir.filePath(saved));
@@ -459,9 +459,9 @@ void FileCommandsTest::dialogsStartOnTheirFilters()
 {
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog, QString());
+    h.answerDialog(h.form->OpenDialog(), QString());
     h.form->ActionOpen->trigger();
-    h.answerDialog(h.form->SaveDialog, QString());
+    h.answerDialog(h.form->SaveDialog(), QString());
     h.form->ActionSaveAs->trigger();
 
     QCOMPARE(h.dialogRuns.size(), 2);
@@ -483,24 +483,24 @@ void FileCommandsTest::eachDialogOffersWhatWasLastConfirmedInIt()
 
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog, openFolder + QStringLiteral("/a.c"), h.form->OpenDialog->nameFilters().at(1));
+    h.answerDialog(h.form->OpenDialog(), openFolder + QStringLiteral("/a.c"), h.form->OpenDialog()->nameFilters().at(1));
     h.form->ActionOpen->trigger();
-    h.answerDialog(h.form->SaveDialog, saveFolder + QStringLiteral("/b.txt"));
+    h.answerDialog(h.form->SaveDialog(), saveFolder + QStringLiteral("/b.txt"));
     h.form->ActionSaveAs->trigger();
     // A cancelled run is forgotten: the next one offers the confirmed choice again.
     for (int run = 0; run < 2; ++run) {
-        h.answerDialog(h.form->OpenDialog, QString());
+        h.answerDialog(h.form->OpenDialog(), QString());
         h.form->ActionOpen->trigger();
-        h.answerDialog(h.form->SaveDialog, QString());
+        h.answerDialog(h.form->SaveDialog(), QString());
         h.form->ActionSaveAs->trigger();
     }
 
     QCOMPARE(h.dialogRuns.size(), 6);
     for (qsizetype i = 2; i < h.dialogRuns.size(); i += 2) {
-        QCOMPARE(h.dialogRuns[i].dialog, h.form->OpenDialog);
+        QCOMPARE(h.dialogRuns[i].dialog, h.form->OpenDialog());
         QCOMPARE(h.dialogRuns[i].directory, openFolder);
         QVERIFY(h.dialogRuns[i].nameFilter.startsWith(QStringLiteral("C言語系ソースファイル")));
-        QCOMPARE(h.dialogRuns[i + 1].dialog, h.form->SaveDialog);
+        QCOMPARE(h.dialogRuns[i + 1].dialog, h.form->SaveDialog());
         QCOMPARE(h.dialogRuns[i + 1].directory, saveFolder);
         QVERIFY(h.dialogRuns[i + 1].nameFilter.startsWith(QStringLiteral("テキストファイル(*.txt)")));
     }

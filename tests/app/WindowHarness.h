@@ -82,7 +82,7 @@ public:
         dialogWatch = std::make_unique<QTimer>();
         dialogWatch->setInterval(10);
         QObject::connect(dialogWatch.get(), &QTimer::timeout, [this] {
-            for (QFileDialog *dialog : {form->OpenDialog, form->SaveDialog}) {
+            for (QFileDialog *dialog : {form->OpenDialog(), form->SaveDialog()}) {
                 if (dialog->isVisible())
                     answerVisibleDialog(dialog);
             }
