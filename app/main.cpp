@@ -10,6 +10,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
+    // Lets the desktop show the program's name and icon from its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillonzelvar.Zelvar"));
     QApplication::setStyle(new ToolTipStyle);
 
     // Qt's own texts (box buttons, file dialogs) in Japanese, whatever the locale.
