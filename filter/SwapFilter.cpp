@@ -3,19 +3,29 @@
 #include "SwapRule.h"
 #include "TextFormat.h"
 
-SwapFilterResult swapAllLines(std::string_view bytes)
+#include <string>
+
+long long swapAllLines(std::string_view bytes, const std::function<void(std::string_view)> &write)
 {
-    SwapFilterResult result;
-    result.text.reserve(bytes.size() + bytes.size() / 16);
+    // Pieces of about a megabyte keep the memory small however large the text.
+    constexpr size_t pieceSize = 1 << 20;
+    std::string piece;
+    piece.reserve(pieceSize + 4096);
+    long long count = 0;
     bool first = true;
     textformat::forEachLine(bytes, [&](std::string_view line) {
         if (!first)
-            result.text.append("\r\n");
+            piece.append("\r\n");
         first = false;
-        if (line.find('=') != std::string_view::npos && zelvar::swapLineSides(line, result.text))
-            ++result.count;
+        if (line.find('=') != std::string_view::npos && zelvar::swapLineSides(line, piece))
+            ++count;
         else
-            result.text.append(line);
+            piece.append(line);
+        if (piece.size() >= pieceSize) {
+            write(piece);
+            piece.clear();
+        }
     });
-    return result;
+    write(piece);
+    return count;
 }

@@ -37,17 +37,15 @@ const char *const usage =
 
 struct Input {
     QString name; // empty for standard input
-    std::string bytes;
+    QByteArray bytes;
 };
 
-std::string readStandardInput()
+QByteArray readStandardInput()
 {
-    std::string bytes;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-        bytes.append(buffer, n);
-    return bytes;
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
 }
 
 void report(const QString &name, const std::string &message)
@@ -88,8 +86,7 @@ int main(int argc, char *argv[])
         if (files.isEmpty())
             inputs.push_back({QString(), readStandardInput()});
         for (const QString &file : files) {
-            const QByteArray bytes = textfile::read(file);
-            inputs.push_back({file, bytes.toStdString()});
+            inputs.push_back({file, textfile::read(file)});
         }
     } catch (const UserError &error) {
         std::cerr << "zelvar-swap: " << error.message().toStdString() << "\n";
@@ -100,7 +97,8 @@ int main(int argc, char *argv[])
     int status = 0;
     for (const Input &input : inputs) {
         const QString label = named ? input.name : QString();
-        switch (zelvar::checkTarget(input.bytes)) {
+        const std::string_view bytes(input.bytes.constData(), size_t(input.bytes.size()));
+        switch (zelvar::checkTarget(bytes)) {
         case zelvar::TargetCheck::Blank:
             report(label, zelvar::swapText::blankMessage);
             status = std::max(status, 1);
@@ -112,18 +110,22 @@ int main(int argc, char *argv[])
         case zelvar::TargetCheck::Ok:
             break;
         }
-        const SwapFilterResult result = swapAllLines(input.bytes);
+        long long count = 0;
         try {
-            if (inPlace)
-                textfile::write(input.name, QByteArray::fromStdString(result.text));
-            else
-                std::fwrite(result.text.data(), 1, result.text.size(), stdout);
+            if (inPlace) {
+                QByteArray swapped;
+                swapped.reserve(input.bytes.size() + input.bytes.size() / 16);
+                count = swapAllLines(bytes, [&](std::string_view piece) { swapped.append(piece.data(), qsizetype(piece.size())); });
+                textfile::write(input.name, swapped);
+            } else {
+                count = swapAllLines(bytes, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+            }
         } catch (const UserError &error) {
             std::cerr << "zelvar-swap: " << error.message().toStdString() << "\n";
             status = 2;
             continue;
         }
-        report(label, zelvar::swapResultMessage(result.count));
+        report(label, zelvar::swapResultMessage(count));
     }
     if (std::fflush(stdout) != 0) {
         std::cerr << "zelvar-swap: 標準出力への書き込みに失敗しました\n";
