@@ -144,7 +144,7 @@ TMainForm::TMainForm(QWidget *parent)
     createMenus();
     createToolBars();
     createStatusBar();
-    createDialogs();
+    createFindDialog();
 
     ProgramFolder = QCoreApplication::applicationDirPath();
     OpenDocument = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
@@ -152,14 +152,9 @@ TMainForm::TMainForm(QWidget *parent)
     connect(MainEdit, &EditArea::OnSelectionChange, this, &TMainForm::MainEditSelectionChange);
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
     connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateActions);
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-        const QMimeData *data = QApplication::clipboard()->mimeData();
-        m_clipboardHasText = data && data->hasText();
-        UpdateActions();
-    });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
-    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
-    m_clipboardHasText = clipboard && clipboard->hasText();
+    readClipboardState();
 
     // The document starts unnamed and unmodified. The open dialog starts on all files, the save
     // dialog on text files; each then offers what was last confirmed in it.
@@ -298,7 +293,7 @@ void TMainForm::createStatusBar()
     StatusPanels[2]->setText(QStringLiteral("全 512行 2700文字"));
 }
 
-void TMainForm::createDialogs()
+void TMainForm::createFindDialog()
 {
     FindDialogBox = new FindDialog(this);
     connect(FindDialogBox, &FindDialog::findNextRequested, this, [this] { runCommand([this] { findNext(); }); });
@@ -630,6 +625,13 @@ void TMainForm::UpdateActions()
     EditPaste1->setEnabled(focused && m_clipboardHasText);
     EditSelectAll1->setEnabled(focused && hasText);
     SearchFind1->setEnabled(focused && hasText);
+}
+
+void TMainForm::readClipboardState()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    m_clipboardHasText = data && data->hasText();
+    UpdateActions();
 }
 
 void TMainForm::findNext()

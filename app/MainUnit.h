@@ -121,9 +121,10 @@ private:
     void createMenus();
     void createToolBars();
     void createStatusBar();
-    void createDialogs();
+    void createFindDialog();
     QString runFileDialog(QFileDialog *dialog, DialogMemory &memory);
     void findNext();
+    void readClipboardState();
     void commitData(QSessionManager &manager);
 
     MessageBoxes m_messageBoxes;
