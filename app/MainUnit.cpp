@@ -22,6 +22,7 @@
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -364,12 +365,17 @@ bool TMainForm::SwapLineSides(int index)
     std::string swapped;
     if (!zelvar::swapLineSides(std::string_view(line.constData(), size_t(line.size())), swapped))
         return false;
-    MainEdit->Lines()->SetStrings(index, QByteArray::fromStdString(swapped));
+    // SetStrings reads the bytes before it returns: they need no copy of their own.
+    MainEdit->Lines()->SetStrings(index, QByteArray::fromRawData(swapped.data(), qsizetype(swapped.size())));
     return true;
 }
 
 bool TMainForm::CheckTargetText()
 {
+    // The character '=' is the byte '=', which is no blank: a text holding one passes both
+    // checks, and only other texts are encoded to be checked.
+    if (!MainEdit->document()->find(QStringLiteral("=")).isNull())
+        return true;
     const QByteArray text = MainEdit->Text();
     switch (zelvar::checkTarget(std::string_view(text.constData(), size_t(text.size())))) {
     case zelvar::TargetCheck::Blank:
@@ -394,8 +400,10 @@ void TMainForm::ActionZelvarExecute()
     {
         WaitCursor wait;
         EditArea::LineWrites oneEdit(*MainEdit);
-        // SwapLineSides leaves a line without '=' alone; each line is read only once.
-        for (int i = 0; i < MainEdit->Lines()->Count(); ++i) {
+        // SwapLineSides leaves a line without '=' alone, and a swapped line holds no break, so
+        // the number of lines stays as it is.
+        const int lines = MainEdit->Lines()->Count();
+        for (int i = 0; i < lines; ++i) {
             if (SwapLineSides(i))
                 ++count;
         }

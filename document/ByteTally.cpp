@@ -10,7 +10,7 @@
 
 ByteTally::ByteTally(QTextDocument *document) : QObject(document), m_document(document)
 {
-    recount(0, m_document->blockCount() - 1, m_lineBytes);
+    recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes);
     m_lineBytesSum = std::accumulate(m_lineBytes.begin(), m_lineBytes.end(), qint64(0));
     connect(m_document, &QTextDocument::contentsChange, this, &ByteTally::onContentsChange);
 }
@@ -47,12 +47,14 @@ void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
     // Blocks before the change keep their numbers; the blocks from the first touched one to the
     // one holding the end of the new text replace as many old blocks, less the blocks added.
     const int lastPosition = qMax(0, m_document->characterCount() - 1);
-    const int first = m_document->findBlock(qMin(position, lastPosition)).blockNumber();
-    const int last = m_document->findBlock(qMin(position + charsAdded, lastPosition)).blockNumber();
+    const QTextBlock firstBlock = m_document->findBlock(qMin(position, lastPosition));
+    const QTextBlock lastBlock = m_document->findBlock(qMin(position + charsAdded, lastPosition));
+    const int first = firstBlock.blockNumber();
+    const int last = firstBlock == lastBlock ? first : lastBlock.blockNumber();
     const int oldLast = last - (blockCount - int(m_lineBytes.size()));
 
     std::vector<int> counted;
-    recount(first, last, counted);
+    recount(firstBlock, lastBlock, counted);
     const auto oldBegin = m_lineBytes.begin() + first;
     const auto oldEnd = m_lineBytes.begin() + oldLast + 1;
     m_lineBytesSum -= std::accumulate(oldBegin, oldEnd, qint64(0));
@@ -65,18 +67,32 @@ void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
     }
 }
 
-void ByteTally::recount(int firstBlock, int lastBlock, std::vector<int> &out) const
+void ByteTally::recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out) const
 {
+    const int from = first.position();
+    const int to = last.position() + last.length() - 1;
+    // One line is read alone. A large part of the text is cut from the whole raw text, which the
+    // document copies fragment after fragment; a cursor's selection looks each fragment up anew.
+    QString text;
+    QStringView range;
+    if (first == last) {
+        text = first.text();
+        range = text;
+    } else if (to - from > m_document->characterCount() / 4) {
+        text = m_document->toRawText();
+        range = QStringView(text).sliced(from, to - from);
+    } else {
+        QTextCursor cursor(m_document);
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        text = cursor.selectedText();
+        range = text;
+    }
+
     const Cp932Codec &codec = Cp932Codec::instance();
-    const QTextBlock first = m_document->findBlockByNumber(firstBlock);
-    const QTextBlock last = m_document->findBlockByNumber(lastBlock);
-    QTextCursor cursor(m_document);
-    cursor.setPosition(first.position());
-    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-    const QString text = cursor.selectedText();
-    out.reserve(size_t(lastBlock - firstBlock + 1));
+    out.reserve(out.size() + (first == last ? 1 : size_t(last.blockNumber() - first.blockNumber() + 1)));
     int bytes = 0;
-    for (const QChar c : text) {
+    for (const QChar c : range) {
         if (c == QChar::ParagraphSeparator) {
             out.push_back(bytes);
             bytes = 0;

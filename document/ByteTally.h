@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class QTextBlock;
 class QTextDocument;
 
 // Keeps the Shift-JIS byte length of a text document's whole text, CR LF breaks included, up to
@@ -21,7 +22,8 @@ public:
 
 private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);
-    void recount(int firstBlock, int lastBlock, std::vector<int> &out) const;
+    // Appends the byte lengths of the lines from `first` to `last`.
+    void recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out) const;
 
     QTextDocument *m_document;
     std::vector<int> m_lineBytes;

@@ -142,9 +142,15 @@ uint16_t Cp932Codec::variantCode(char16_t base, char16_t selector) const
 
 void Cp932Codec::decodeAppend(std::string_view bytes, QString &out) const
 {
+    // No byte gives more than one character: a pair gives one or two.
     const qsizetype start = out.size();
-    out.resize(start + qsizetype(bytes.size()) * 2);
-    char16_t *dst = reinterpret_cast<char16_t *>(out.data()) + start;
+    out.resize(start + qsizetype(bytes.size()));
+    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    out.resize(decodeTo(bytes, begin + start) - begin);
+}
+
+char16_t *Cp932Codec::decodeTo(std::string_view bytes, char16_t *dst) const
+{
     const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
     const size_t n = bytes.size();
     for (size_t i = 0; i < n; ++i) {
@@ -168,7 +174,7 @@ void Cp932Codec::decodeAppend(std::string_view bytes, QString &out) const
             *dst++ = standInBase + b;
         }
     }
-    out.resize(dst - reinterpret_cast<char16_t *>(out.data()));
+    return dst;
 }
 
 QString Cp932Codec::decode(std::string_view bytes) const
@@ -182,7 +188,12 @@ void Cp932Codec::encodeAppend(QStringView text, QByteArray &out) const
 {
     const qsizetype start = out.size();
     out.resize(start + text.size() * 2);
-    char *dst = out.data() + start;
+    char *begin = out.data();
+    out.resize(encodeTo(text, begin + start) - begin);
+}
+
+char *Cp932Codec::encodeTo(QStringView text, char *dst) const
+{
     const char16_t *src = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -209,7 +220,7 @@ void Cp932Codec::encodeAppend(QStringView text, QByteArray &out) const
             *dst++ = '?';
         }
     }
-    out.resize(dst - out.data());
+    return dst;
 }
 
 QByteArray Cp932Codec::encode(QStringView text) const

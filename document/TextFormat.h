@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -20,16 +21,26 @@ struct DecodedText {
 template <typename OnLine>
 void forEachLine(std::string_view bytes, OnLine &&onLine)
 {
+    // The next CR and the next LF are each found by memchr, and looked for again only once
+    // passed: the bytes are read at memchr's speed rather than one by one.
+    const size_t size = bytes.size();
+    auto next = [&](char c, size_t from) { return std::min(bytes.find(c, from), size); };
+    size_t nextCr = next('\r', 0);
+    size_t nextLf = next('\n', 0);
     size_t lineStart = 0;
     for (;;) {
-        const size_t lineEnd = bytes.find_first_of("\r\n", lineStart);
-        if (lineEnd == std::string_view::npos) {
+        if (nextCr < lineStart)
+            nextCr = next('\r', lineStart);
+        if (nextLf < lineStart)
+            nextLf = next('\n', lineStart);
+        const size_t lineEnd = std::min(nextCr, nextLf);
+        if (lineEnd == size) {
             onLine(bytes.substr(lineStart));
             return;
         }
         onLine(bytes.substr(lineStart, lineEnd - lineStart));
         lineStart = lineEnd + 1;
-        if (bytes[lineEnd] == '\r' && lineStart < bytes.size() && bytes[lineStart] == '\n')
+        if (bytes[lineEnd] == '\r' && lineStart < size && bytes[lineStart] == '\n')
             ++lineStart;
     }
 }

@@ -162,8 +162,9 @@ void EditArea::writeLine(int index, const QString &text)
 {
     LineWrites batch(*this);
     const QTextBlock block = document()->findBlockByNumber(index);
-    m_batchCursor.setPosition(block.position());
-    m_batchCursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    const int start = block.position();
+    m_batchCursor.setPosition(start);
+    m_batchCursor.setPosition(start + block.length() - 1, QTextCursor::KeepAnchor);
     m_batchCursor.insertText(text);
     m_batchCaret = m_batchCursor.position();
 }

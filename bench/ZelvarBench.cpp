@@ -1,0 +1,333 @@
+// Speed of the editor on a large document: loading, the swap command and its undo, saving, the
+// byte total after an edit and the swap rule alone, each next to the floor Qt itself sets.
+
+#include "BenchText.h"
+#include "ByteTally.h"
+#include "EditArea.h"
+#include "MainUnit.h"
+#include "SwapRule.h"
+#include "TextFormat.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+QString decodedText(const QByteArray &bytes)
+{
+    return textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size()))).text;
+}
+
+// The generated document, its decoded text, and the same bytes in a file; made once.
+struct Document {
+    QByteArray bytes;
+    QString text;
+    QTemporaryDir folder;
+    QString path;
+
+    static const Document &get()
+    {
+        static const Document document;
+        return document;
+    }
+
+private:
+    Document() : bytes(benchtext::make()), text(decodedText(bytes))
+    {
+        if (!folder.isValid())
+            throw std::runtime_error("no temporary folder");
+        path = folder.filePath(QStringLiteral("bench.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            throw std::runtime_error("cannot write the benchmark text");
+    }
+};
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The wall-clock time of one call, and the processor time this thread spent on it, which other
+// programs running at the same time disturb far less.
+struct CallTime {
+    double seconds;
+    double cpuSeconds;
+};
+
+template <typename Call>
+CallTime timeCall(Call &&call)
+{
+    const double cpuStart = threadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return {elapsed.count(), threadCpuSeconds() - cpuStart};
+}
+
+// Whole-document benchmarks run one timed call per repetition, their set-up left out.
+void report(benchmark::State &state, const CallTime &time)
+{
+    state.SetIterationTime(time.seconds);
+    state.counters["cpu_ms"] = time.cpuSeconds * 1e3;
+}
+
+// Widgets are measured shown at the window's size, as the user has them: the width of the area
+// decides how Qt lays the lines out.
+void showAtWindowSize(QWidget &widget)
+{
+    widget.resize(696, 480);
+    widget.show();
+    QApplication::processEvents();
+}
+
+// A plain QPlainTextEdit set up as the editing area is: the floor for filling it.
+std::unique_ptr<QPlainTextEdit> plainEdit()
+{
+    auto edit = std::make_unique<QPlainTextEdit>();
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(16);
+    edit->setFont(font);
+    showAtWindowSize(*edit);
+    return edit;
+}
+
+std::unique_ptr<EditArea> shownEditArea()
+{
+    auto edit = std::make_unique<EditArea>();
+    showAtWindowSize(*edit);
+    return edit;
+}
+
+std::unique_ptr<TMainForm> loadedForm(QString *lastMessage)
+{
+    auto form = std::make_unique<TMainForm>();
+    form->messageBoxes().setResponder([lastMessage](const QString &text, const QString &, unsigned) {
+        *lastMessage = text;
+        return 1;
+    });
+    showAtWindowSize(*form);
+    form->MainEdit->Lines()->LoadFromFile(Document::get().path);
+    QApplication::processEvents();
+    return form;
+}
+
+void setDocumentCounters(benchmark::State &state)
+{
+    state.counters["lines"] = benchtext::defaultLines;
+    state.counters["file_MB"] = double(Document::get().bytes.size()) / 1e6;
+}
+
+void BM_RawFill(benchmark::State &state)
+{
+    const QString &text = Document::get().text;
+    for (auto _ : state) {
+        auto edit = plainEdit();
+        report(state, timeCall([&] { edit->setPlainText(text); }));
+        if (edit->blockCount() != benchtext::defaultLines + 1)
+            state.SkipWithError("the fill lost lines");
+    }
+    setDocumentCounters(state);
+}
+
+void BM_Load(benchmark::State &state)
+{
+    const QString &path = Document::get().path;
+    for (auto _ : state) {
+        auto edit = shownEditArea();
+        report(state, timeCall([&] { edit->Lines()->LoadFromFile(path); }));
+        if (edit->TextLength() != Document::get().bytes.size())
+            state.SkipWithError("the load lost bytes");
+    }
+    setDocumentCounters(state);
+}
+
+// The swap command over every line, then its undo, reported in "undo_ms" and "undo_cpu_ms": both
+// need the same document loaded and swapped first, which takes seconds.
+void BM_SwapAndUndo(benchmark::State &state)
+{
+    const QString expected = QStringLiteral("%1個の式を置換しました。").arg(benchtext::defaultLines);
+    for (auto _ : state) {
+        QString message;
+        auto form = loadedForm(&message);
+        report(state, timeCall([&] { form->ActionZelvarExecute(); }));
+        if (message != expected)
+            state.SkipWithError(("unexpected result: " + message).toStdString().c_str());
+        const CallTime undo = timeCall([&] { form->MainEdit->undo(); });
+        state.counters["undo_ms"] = undo.seconds * 1e3;
+        state.counters["undo_cpu_ms"] = undo.cpuSeconds * 1e3;
+        if (form->MainEdit->Text() != Document::get().bytes)
+            state.SkipWithError("the undo did not bring the text back");
+    }
+    setDocumentCounters(state);
+}
+
+void BM_Save(benchmark::State &state)
+{
+    auto edit = shownEditArea();
+    edit->Lines()->LoadFromFile(Document::get().path);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved.txt"));
+    for (auto _ : state)
+        report(state, timeCall([&] { edit->Lines()->SaveToFile(path); }));
+    if (QFileInfo(path).size() != Document::get().bytes.size())
+        state.SkipWithError("the save lost bytes");
+    setDocumentCounters(state);
+}
+
+// A one-character edit in the middle of a document of state.range(0) lines, then the total read.
+// The edits alternate between typing a character and deleting it, so the line keeps its length.
+template <typename Edit, typename ReadTotal>
+void editAndRead(benchmark::State &state, Edit &edit, ReadTotal readTotal)
+{
+    const QByteArray bytes = benchtext::make(int(state.range(0)));
+    edit.setPlainText(decodedText(bytes));
+    QTextCursor cursor(edit.document()->findBlockByNumber(int(state.range(0) / 2)));
+    cursor.movePosition(QTextCursor::NextWord);
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            cursor.deletePreviousChar();
+        else
+            cursor.insertText(QStringLiteral("a"));
+        typed = !typed;
+        benchmark::DoNotOptimize(readTotal());
+    }
+    state.counters["lines"] = double(state.range(0));
+}
+
+void BM_ByteTotalAfterEdit(benchmark::State &state)
+{
+    auto edit = shownEditArea();
+    editAndRead(state, *edit, [&] { return edit->TextLength(); });
+}
+
+// The same edit in a plain QPlainTextEdit, which keeps no total: what Qt's own edit costs.
+void BM_EditFloor(benchmark::State &state)
+{
+    auto edit = plainEdit();
+    editAndRead(state, *edit, [] { return 0; });
+}
+
+// The total's own share of such an edit: the tally's update, timed by receivers of the change
+// signal connected just before and just after the tally's, and the reading of the total.
+void BM_ByteTallyUpdate(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    // The document of a plain QPlainTextEdit, laid out as the editing area's is.
+    auto edit = plainEdit();
+    edit->setUndoRedoEnabled(false);
+    const QByteArray bytes = benchtext::make(int(state.range(0)));
+    edit->setPlainText(decodedText(bytes));
+    QTextDocument &document = *edit->document();
+
+    Clock::time_point updateStart;
+    Clock::duration update{};
+    QObject::connect(&document, &QTextDocument::contentsChange, [&] { updateStart = Clock::now(); });
+    ByteTally tally(&document);
+    QObject::connect(&document, &QTextDocument::contentsChange, [&] { update = Clock::now() - updateStart; });
+
+    QTextCursor cursor(document.findBlockByNumber(int(state.range(0) / 2)));
+    cursor.movePosition(QTextCursor::NextWord);
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            cursor.deletePreviousChar();
+        else
+            cursor.insertText(QStringLiteral("a"));
+        typed = !typed;
+        const Clock::time_point readStart = Clock::now();
+        benchmark::DoNotOptimize(tally.textBytes());
+        state.SetIterationTime(std::chrono::duration<double>(update + (Clock::now() - readStart)).count());
+    }
+    state.counters["lines"] = double(state.range(0));
+}
+
+void BM_SwapRule(benchmark::State &state)
+{
+    const QByteArray &bytes = Document::get().bytes;
+    std::vector<std::string_view> lines;
+    textformat::forEachLine(std::string_view(bytes.constData(), size_t(bytes.size())),
+                            [&](std::string_view line) { lines.push_back(line); });
+    int64_t lineBytes = 0;
+    for (const std::string_view line : lines)
+        lineBytes += int64_t(line.size());
+
+    std::string out;
+    for (auto _ : state) {
+        int64_t swapped = 0;
+        for (const std::string_view line : lines) {
+            out.clear();
+            swapped += zelvar::swapLineSides(line, out);
+        }
+        benchmark::DoNotOptimize(swapped);
+    }
+    state.SetBytesProcessed(state.iterations() * lineBytes);
+}
+
+double minimum(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+// Whole-document runs take seconds: a few repetitions of one timed call each; the summary takes
+// the quickest, the least disturbed by other programs.
+void wholeDocument(benchmark::internal::Benchmark *benchmark, int repetitions)
+{
+    benchmark->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("min", minimum)
+        ->DisplayAggregatesOnly()
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_RawFill)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
+BENCHMARK(BM_Load)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
+BENCHMARK(BM_SwapAndUndo)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
+BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
+BENCHMARK(BM_ByteTotalAfterEdit)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditFloor)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ByteTallyUpdate)
+    ->Arg(10'000)
+    ->Arg(benchtext::defaultLines)
+    ->Iterations(20'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwapRule)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Builds the benchmarks into build-bench/ (Release with debug info), measures the editor on a
+# generated Shift-JIS text of 1,000,000 lines (about 25 MB) and prints each figure against its
+# goal. Takes two to three minutes. Arguments go to the benchmark program, for example
+# --benchmark_filter=Swap to run a part (the summary then shows what was run).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-bench --target zelvar_bench zelvar_bench_text zelvar_bench_memory
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+# Peak memory in a process of its own, so that nothing else the benchmarks do adds to it.
+build-bench/bench/zelvar_bench_text "$work/bench.txt"
+build-bench/bench/zelvar_bench_memory "$work/bench.txt" >"$work/memory.json"
+rm "$work/bench.txt"
+
+build-bench/bench/zelvar_bench --benchmark_out="$work/bench.json" --benchmark_out_format=json "$@"
+
+python3 - "$work/bench.json" "$work/memory.json" <<'EOF'
+import json
+import sys
+
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+memory = json.load(open(sys.argv[2]))
+
+
+def find(family, arg=None, aggregate=None):
+    """A benchmark's run, for one argument, or the aggregate (such as 'min') of its repetitions."""
+    for run in runs:
+        parts = run["run_name"].split("/")
+        if parts[0] != family or (arg is not None and parts[1] != str(arg)):
+            continue
+        if run.get("aggregate_name") == aggregate:
+            return run
+    return None
+
+
+rows = []
+
+
+def row(what, measured, goal, ratio="", met=None):
+    rows.append((what, measured, goal, ratio, "" if met is None else ("yes" if met else "NO")))
+
+
+fill = find("BM_RawFill", aggregate="min")
+if fill:
+    row("raw fill: QPlainTextEdit::setPlainText of the decoded text (the floor)",
+        f"{fill['real_time']:.0f} ms (cpu {fill['cpu_ms']:.0f} ms)", "floor", "1.00")
+
+
+def against_fill(what, ms, cpu_ms, limit):
+    if not fill:
+        row(what, f"{ms:.0f} ms", f"<= {limit} x fill")
+        return
+    ratio = ms / fill["real_time"]
+    cpu_ratio = cpu_ms / fill["cpu_ms"]
+    row(what, f"{ms:.0f} ms (cpu {cpu_ms:.0f} ms)", f"<= {limit} x fill",
+        f"{ratio:.2f} (cpu {cpu_ratio:.2f})", ratio <= limit)
+
+
+load = find("BM_Load", aggregate="min")
+if load:
+    against_fill("load: EditLines::LoadFromFile", load["real_time"], load["cpu_ms"], 1.1)
+swap = find("BM_SwapAndUndo", aggregate="min")
+if swap:
+    against_fill("swap command, every line swappable", swap["real_time"], swap["cpu_ms"], 1.2)
+    against_fill("undo of the swap", swap["undo_ms"], swap["undo_cpu_ms"], 1.2)
+save = find("BM_Save", aggregate="min")
+if save:
+    against_fill("save: EditLines::SaveToFile (with fsync)", save["real_time"], save["cpu_ms"], 0.2)
+
+for lines in (10000, 1000000):
+    tally = find("BM_ByteTallyUpdate", lines)
+    if tally:
+        row(f"byte total after a one-character edit (tally update + read), {lines:,} lines",
+            f"{tally['real_time']:.2f} us", "<= 5 us", "", tally["real_time"] <= 5)
+for lines in (10000, 1000000):
+    edit = find("BM_ByteTotalAfterEdit", lines)
+    floor = find("BM_EditFloor", lines)
+    if edit and floor:
+        row(f"  the whole edit + total in the editing area, {lines:,} lines (Qt's edit alone)",
+            f"{edit['real_time']:.1f} us ({floor['real_time']:.1f} us)", "context")
+
+rule = find("BM_SwapRule")
+if rule:
+    speed = rule["bytes_per_second"] / 1e6
+    row("swap rule alone (zelvar::swapLineSides over every line)", f"{speed:.0f} MB/s", ">= 500 MB/s", "",
+        speed >= 500)
+
+peak = memory["peak_bytes"] / memory["file_bytes"]
+row("peak memory, document open, shown and painted (VmHWM)",
+    f"{memory['peak_bytes'] / 1e6:.0f} MB for a {memory['file_bytes'] / 1e6:.1f} MB file",
+    "<= 15 x file", f"{peak:.1f}", peak <= 15)
+
+lines = memory["lines"]
+print()
+print(f"Document: {lines:,} lines, {memory['file_bytes'] / 1e6:.1f} MB of Shift-JIS. Whole-document "
+      "figures are the quickest of their repetitions; cpu = processor time of the measuring thread.")
+print()
+print("| What | Measured | Goal | Ratio | Met |")
+print("|---|---|---|---|---|")
+for r in rows:
+    print("| " + " | ".join(r) + " |")
+EOF
