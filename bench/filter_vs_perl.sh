@@ -7,6 +7,7 @@ build="${1:-build}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+cmake --build "$build" --target zelvar-swap zelvar_bench_text >/dev/null
 "$build/bench/zelvar_bench_text" "$work/text.txt"
 
 # The same rule as far as a regular expression goes: split at the first '=', trim blanks (bytes
