@@ -177,24 +177,24 @@ TMainForm::~TMainForm()
 void TMainForm::createActions()
 {
     QList<QKeySequence> keys;
-    for (const ActionSpec &spec : actionTable) {
-        auto *action = new QAction(QString::fromUtf8(spec.caption), this);
-        action->setObjectName(QString::fromUtf8(spec.objectName));
-        const QString hint = QString::fromUtf8(spec.hint);
+    for (const ActionSpec &entry : actionTable) {
+        auto *action = new QAction(QString::fromUtf8(entry.caption), this);
+        action->setObjectName(QString::fromUtf8(entry.objectName));
+        const QString hint = QString::fromUtf8(entry.hint);
         const QString shortHint = hint.section(u'|', 0, 0);
         const QString longHint = hint.contains(u'|') ? hint.section(u'|', 1) : hint;
-        const QKeySequence key(QString::fromUtf8(spec.key));
+        const QKeySequence key(QString::fromUtf8(entry.key));
         action->setShortcut(key);
         action->setToolTip(key.isEmpty() ? shortHint : shortHint + u' ' + u'(' + keyText(key) + u')');
         action->setStatusTip(longHint);
-        if (*spec.picture)
-            action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(spec.picture))));
-        const auto execute = spec.execute;
+        if (*entry.picture)
+            action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(entry.picture))));
+        const auto execute = entry.execute;
         connect(action, &QAction::triggered, this, [this, execute] { runCommand([this, execute] { execute(*this); }); });
         addAction(action);
         if (!key.isEmpty())
             keys.append(key);
-        this->*spec.action = action;
+        this->*entry.action = action;
     }
     MainEdit->setCommandKeys(keys);
 }

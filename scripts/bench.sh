@@ -107,3 +107,5 @@ print("|---|---|---|---|---|")
 for r in rows:
     print("| " + " | ".join(r) + " |")
 EOF
+
+bash bench/filter_vs_perl.sh build-bench
