@@ -351,10 +351,7 @@ bool TMainForm::runCommand(const std::function<void()> &command)
 
 void TMainForm::ShowErrorBox(const QString &message)
 {
-    QString text = message;
-    if (!text.isEmpty() && text.back() > u'.')
-        text += u'.';
-    MessageBox(text, AppTitle, mb::Ok | mb::IconError);
+    MessageBox(errorBoxText(message), AppTitle, mb::Ok | mb::IconError);
 }
 
 // --- Swap command ---

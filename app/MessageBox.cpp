@@ -3,6 +3,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+QString errorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}
+
 int MessageBoxes::show(const QString &text, const QString &caption, unsigned flags) const
 {
     if (m_responder)

@@ -26,6 +26,10 @@ inline constexpr int IdYes = 6;
 inline constexpr int IdNo = 7;
 } // namespace mb
 
+// The text of the error box: the message, with a '.' added when its last character sorts after
+// '.' (every Japanese message gets one).
+QString errorBoxText(const QString &message);
+
 class MessageBoxes {
 public:
     using Responder = std::function<int(const QString &text, const QString &caption, unsigned flags)>;

@@ -24,10 +24,7 @@ int main(int argc, char *argv[])
         MainForm.show();
         QApplication::exec();
     } catch (const std::exception &error) {
-        QString text = QString::fromLocal8Bit(error.what());
-        if (!text.isEmpty() && text.back() > u'.')
-            text += u'.';
-        QMessageBox::critical(nullptr, AppTitle, text);
+        QMessageBox::critical(nullptr, AppTitle, errorBoxText(QString::fromLocal8Bit(error.what())));
     }
     return 0;
 }
