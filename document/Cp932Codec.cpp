@@ -248,7 +248,7 @@ QString Cp932Codec::storable(QStringView text) const
             out += u'\n';
             if (i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-        } else if (c == u'\n' || c == u'\t' || m_code[c] != 0 || isStandIn(c)) {
+        } else if (m_code[c] != 0 || isStandIn(c)) {
             out += QChar(c);
         } else if (isSelector(c) && !out.isEmpty() && variantCode(out.back().unicode(), c) != 0) {
             out += QChar(c);

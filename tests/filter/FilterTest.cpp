@@ -20,7 +20,14 @@ private:
         QString err;
     };
     static Run run(const QStringList &arguments, const QByteArray &input = {});
+    static bool writeFile(const QString &path, const QByteArray &bytes);
 };
+
+bool FilterTest::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 FilterTest::Run FilterTest::run(const QStringList &arguments, const QByteArray &input)
 {
@@ -65,10 +72,7 @@ void FilterTest::filter()
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("input.c"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(input);
-    file.close();
+    QVERIFY(writeFile(path, input));
 
     Run result;
     if (mode == QLatin1String("stdin"))
@@ -88,6 +92,7 @@ void FilterTest::filter()
         QCOMPARE(result.err, message);
     }
 
+    QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray onDisk = file.readAll();
     if (mode == QLatin1String("in-place")) {
@@ -116,10 +121,7 @@ void FilterTest::matchesTheEditorsSwap()
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("mixed.txt"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    QVERIFY(writeFile(path, bytes));
 
     WindowHarness window;
     window.show();
