@@ -2,6 +2,7 @@
 
 #include "ByteTally.h"
 #include "Cp932Codec.h"
+#include "LineLayout.h"
 #include "TextFile.h"
 #include "TextFormat.h"
 
@@ -68,9 +69,12 @@ void EditLines::SaveToFile(const QString &path) const
     textfile::write(path, m_edit.Text());
 }
 
-EditArea::EditArea(QWidget *parent)
-    : QPlainTextEdit(parent), m_lines(*this), m_tally(new ByteTally(document()))
+EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
 {
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new LineLayout(text));
+    setDocument(text);
+    m_tally = new ByteTally(text);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QInputMethodEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -89,6 +90,7 @@ private slots:
     void copyGivesPlainTextWithLineFeeds();
     void commandKeysAreLeftToTheWindow_data();
     void commandKeysAreLeftToTheWindow();
+    void textWidthGrowsUntilTheTextIsReplaced();
 };
 
 void EditAreaTest::lineCount_data()
@@ -559,6 +561,37 @@ void EditAreaTest::copyGivesPlainTextWithLineFeeds()
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
     QCOMPARE(data->text(), QStringLiteral("a\n値\nc"));
+}
+
+void EditAreaTest::textWidthGrowsUntilTheTextIsReplaced()
+{
+    EditArea edit;
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QScrollBar &across = *edit.horizontalScrollBar();
+    edit.setPlainText(QStringLiteral("short\n"));
+    QCoreApplication::processEvents();
+    QCOMPARE(across.maximum(), 0);
+
+    QTextCursor end(edit.document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QString(200, u'w'));
+    QCoreApplication::processEvents();
+    const int wide = across.maximum();
+    QVERIFY(wide > 0);
+
+    end.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    end.removeSelectedText();
+    QCoreApplication::processEvents();
+    // Kept as the widest line seen: finding the next widest would lay out the whole text.
+    QCOMPARE(across.maximum(), wide);
+
+    QTemporaryDir folder;
+    writeFile(folder.filePath("short.txt"), "tiny\r\n");
+    edit.Lines()->LoadFromFile(folder.filePath("short.txt"));
+    QCoreApplication::processEvents();
+    QCOMPARE(across.maximum(), 0);
 }
 
 QTEST_MAIN(EditAreaTest)
