@@ -83,15 +83,20 @@ QString saveTarget(const QString &path)
 
 } // namespace
 
-QByteArray read(const QString &path)
+FileBytes::FileBytes(const QString &path) : m_file(path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!m_file.open(QIODevice::ReadOnly))
         throw UserError(QStringLiteral("ファイル %1 は開けません").arg(path));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (const qint64 size = m_file.size(); size > 0) {
+        if (const uchar *mapped = m_file.map(0, size)) {
+            m_view = std::string_view(reinterpret_cast<const char *>(mapped), size_t(size));
+            return;
+        }
+    }
+    m_read = m_file.readAll();
+    if (m_file.error() != QFileDevice::NoError)
         throw UserError(QStringLiteral("ファイル %1 は開けません").arg(path));
-    return bytes;
+    m_view = std::string_view(m_read.constData(), size_t(m_read.size()));
 }
 
 void write(const QString &path, const QByteArray &bytes)

@@ -86,7 +86,8 @@ int main(int argc, char *argv[])
         if (files.isEmpty())
             inputs.push_back({QString(), readStandardInput()});
         for (const QString &file : files) {
-            inputs.push_back({file, textfile::read(file)});
+            const textfile::FileBytes bytes(file);
+            inputs.push_back({file, QByteArray(bytes.view().data(), qsizetype(bytes.view().size()))});
         }
     } catch (const UserError &error) {
         std::cerr << "zelvar-swap: " << error.message().toStdString() << "\n";

@@ -46,9 +46,9 @@ void EditLines::LoadFromFile(const QString &path)
 {
     textformat::DecodedText decoded;
     {
-        // The file's bytes are let go before the text goes in, when the most memory is in use.
-        const QByteArray bytes = textfile::read(path);
-        decoded = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size())));
+        // The file is let go before the text goes in, when the most memory is in use.
+        const textfile::FileBytes file(path);
+        decoded = textformat::decode(file.view());
     }
     m_edit.m_tally->expectWholeText(std::move(decoded.lineBytes));
 
@@ -59,7 +59,7 @@ void EditLines::LoadFromFile(const QString &path)
     const Qt::ScrollBarPolicy policy = m_edit.verticalScrollBarPolicy();
     if (policy == Qt::ScrollBarAsNeeded)
         m_edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_edit.setPlainText(decoded.text);
+    m_edit.replaceText(decoded.text);
     m_edit.setVerticalScrollBarPolicy(policy);
     m_edit.notifySelectionChange();
 }
@@ -170,6 +170,16 @@ void EditArea::writeLine(int index, const QString &text)
     m_batchCursor.setPosition(start + block.length() - 1, QTextCursor::KeepAnchor);
     m_batchCursor.insertText(text);
     m_batchCaret = m_batchCursor.position();
+}
+
+void EditArea::replaceText(const QString &text)
+{
+    // QPlainTextEdit::setPlainText does the same and then gives every character the caret's
+    // character format in a second pass over the whole text. The area's text has no formats, and
+    // filling the document directly takes a sixth less time on a large file.
+    document()->setPlainText(text);
+    document()->setModified(false);
+    setTextCursor(QTextCursor(document()));
 }
 
 void EditArea::notifySelectionChange()

@@ -96,6 +96,8 @@ protected:
 
 private:
     friend class EditLines;
+    // A new text in place of the old one: not undoable, unmodified, the caret at its start.
+    void replaceText(const QString &text);
     void writeLine(int index, const QString &text);
     void notifySelectionChange();
     bool isCommandKey(const QKeyEvent *event) const;

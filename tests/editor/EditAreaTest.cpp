@@ -84,6 +84,7 @@ private slots:
     void loadAndSave();
     void loadFailureKeepsTheText_data();
     void loadFailureKeepsTheText();
+    void loadStartsAFreshDocument();
     void outsideTextIsReducedToShiftJis_data();
     void outsideTextIsReducedToShiftJis();
     void settings();
@@ -435,6 +436,34 @@ void EditAreaTest::loadFailureKeepsTheText()
     QCOMPARE(edit.Text(), QByteArray("unsaved"));
     QCOMPARE(edit.TextLength(), qint64(7));
     QVERIFY(edit.Modified());
+}
+
+void EditAreaTest::loadStartsAFreshDocument()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("in.txt");
+    QByteArray file;
+    for (int i = 0; i < 200; ++i)
+        file += "line " + QByteArray::number(i) + " = " + QByteArray(i, 'x') + "\r\n";
+    writeFile(path, file);
+    EditArea edit;
+    edit.resize(300, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QTest::keyClicks(&edit, "unsaved");
+    QVERIFY(edit.document()->isUndoAvailable());
+
+    edit.Lines()->LoadFromFile(path);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(edit.Text(), file);
+    QVERIFY(!edit.Modified());
+    QVERIFY(!edit.document()->isUndoAvailable());
+    QCOMPARE(edit.SelStart(), 0);
+    QVERIFY(!edit.textCursor().hasSelection());
+    QCOMPARE(edit.verticalScrollBar()->value(), 0);
+    QCOMPARE(edit.horizontalScrollBar()->value(), 0);
+    QVERIFY(edit.horizontalScrollBar()->maximum() > 0);
 }
 
 void EditAreaTest::outsideTextIsReducedToShiftJis_data()

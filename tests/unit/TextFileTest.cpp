@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -127,12 +128,28 @@ QByteArray everyByte(int repeat = 1)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+QByteArray readBytes(const QString &path)
+{
+    const textfile::FileBytes file(path);
+    return QByteArray(file.view().data(), qsizetype(file.view().size()));
+}
+
 TEST_F(TextFileTest, ReadsEveryByteAsItIs)
 {
     put(path("a.txt"), everyByte(3));
-    EXPECT_EQ(textfile::read(path("a.txt")), everyByte(3));
+    EXPECT_EQ(readBytes(path("a.txt")), everyByte(3));
     put(path("empty.txt"), {});
-    EXPECT_EQ(textfile::read(path("empty.txt")), QByteArray());
+    EXPECT_EQ(readBytes(path("empty.txt")), QByteArray());
+}
+
+TEST_F(TextFileTest, ReadsAFileThatCannotBeMapped)
+{
+    // A pipe has no size and cannot be mapped: its bytes are read.
+    const QByteArray fifo = QFile::encodeName(path("pipe"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::thread writer([&] { put(path("pipe"), "from a pipe"); });
+    EXPECT_EQ(readBytes(path("pipe")), QByteArray("from a pipe"));
+    writer.join();
 }
 
 struct ReadErrorCase {
@@ -152,7 +169,7 @@ TEST_P(TextFileReadErrorTest, NamesThePathAsGiven)
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
     put(path("plain"), "plain");
     const QString given = m_dir.path() + '/' + QString::fromUtf8(GetParam().relativePath);
-    EXPECT_EQ(errorOf([&] { textfile::read(given); }), cannotOpen(given));
+    EXPECT_EQ(errorOf([&] { textfile::FileBytes{given}; }), cannotOpen(given));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TextFileReadErrorTest,
@@ -169,7 +186,7 @@ TEST_F(TextFileTest, ReadOfUnreadableFileFails)
     const QString file = path("secret.txt");
     put(file, "secret", 0000);
     ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
-    const int result = runInChild([&] { textfile::read(file); }, cannotOpen(file), true);
+    const int result = runInChild([&] { textfile::FileBytes{file}; }, cannotOpen(file), true);
     if (result == CannotDropPrivileges)
         GTEST_SKIP() << "cannot run as an unprivileged user";
     EXPECT_EQ(result, ThrewExpected);
