@@ -26,9 +26,18 @@ void ByteTally::expectWholeText(std::vector<int> lineBytes)
     m_expecting = true;
 }
 
+void ByteTally::setLineBytes(int index, int bytes)
+{
+    int &line = m_lineBytes[size_t(index)];
+    m_lineBytesSum += bytes - line;
+    line = bytes;
+}
+
 void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
 {
     Q_UNUSED(charsRemoved);
+    if (m_ignoring)
+        return;
     const int blockCount = m_document->blockCount();
     if (m_expecting) {
         // A whole new text comes in two changes: the old text is cleared (nothing added, the

@@ -20,6 +20,11 @@ public:
     // The next change that replaces the whole text brings lines of these lengths, already known.
     void expectWholeText(std::vector<int> lineBytes);
 
+    // For edits whose lengths the editor knows: line `index` now holds `bytes` bytes, and while
+    // changes are ignored, the changes that bring such lengths are not counted again.
+    void setLineBytes(int index, int bytes);
+    void setIgnoringChanges(bool ignoring) { m_ignoring = ignoring; }
+
 private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     // Appends the byte lengths of the lines from `first` to `last`.
@@ -30,4 +35,5 @@ private:
     qint64 m_lineBytesSum = 0;
     std::vector<int> m_expected;
     bool m_expecting = false;
+    bool m_ignoring = false;
 };

@@ -32,14 +32,15 @@ QByteArray EditLines::Strings(int index) const
 {
     if (!isLine(index))
         return {};
-    return Cp932Codec::instance().encode(m_edit.document()->findBlockByNumber(index).text());
+    return m_edit.lineBytes(index);
 }
 
 void EditLines::SetStrings(int index, const QByteArray &bytes)
 {
     if (!isLine(index))
         return;
-    m_edit.writeLine(index, Cp932Codec::instance().decode(std::string_view(bytes.constData(), size_t(bytes.size()))));
+    m_edit.writeLine(index, Cp932Codec::instance().decode(std::string_view(bytes.constData(), size_t(bytes.size()))),
+                     int(bytes.size()));
 }
 
 void EditLines::LoadFromFile(const QString &path)
@@ -135,41 +136,84 @@ int EditArea::LineIndex(int line) const
 
 EditArea::LineWrites::LineWrites(EditArea &edit) : m_edit(edit)
 {
-    if (m_edit.m_batchDepth++ == 0) {
-        m_edit.m_batchCursor = QTextCursor(m_edit.document());
-        m_edit.m_batchCursor.beginEditBlock();
-        m_edit.m_batchCaret = -1;
+    Batch &batch = m_edit.m_batch;
+    if (batch.depth++ == 0) {
+        batch.cursor = QTextCursor(m_edit.document());
+        batch.cursor.beginEditBlock();
     }
 }
 
 EditArea::LineWrites::~LineWrites()
 {
-    if (m_edit.m_batchDepth > 1) {
-        --m_edit.m_batchDepth;
+    Batch &batch = m_edit.m_batch;
+    if (batch.depth > 1) {
+        --batch.depth;
         return;
     }
     // Ending the edit block and moving the caret signal changes of their own; the batch stays
     // open until they are done so that they give the one notification below.
-    m_edit.m_batchCursor.endEditBlock();
-    m_edit.m_batchCursor = QTextCursor();
-    if (m_edit.m_batchCaret >= 0) {
+    m_edit.m_tally->setIgnoringChanges(batch.linesCounted);
+    batch.cursor.endEditBlock();
+    m_edit.m_tally->setIgnoringChanges(false);
+    if (batch.caret >= 0) {
         QTextCursor caret = m_edit.textCursor();
-        caret.setPosition(m_edit.m_batchCaret);
+        caret.setPosition(batch.caret);
         m_edit.setTextCursor(caret);
     }
-    m_edit.m_batchDepth = 0;
+    batch = Batch();
     m_edit.notifySelectionChange();
 }
 
-void EditArea::writeLine(int index, const QString &text)
+QByteArray EditArea::lineBytes(int index) const
 {
-    LineWrites batch(*this);
-    const QTextBlock block = document()->findBlockByNumber(index);
-    const int start = block.position();
-    m_batchCursor.setPosition(start);
-    m_batchCursor.setPosition(start + block.length() - 1, QTextCursor::KeepAnchor);
-    m_batchCursor.insertText(text);
-    m_batchCaret = m_batchCursor.position();
+    const Cp932Codec &codec = Cp932Codec::instance();
+    if (m_batch.depth > 0) {
+        if (!m_batch.snapshot) {
+            m_batch.snapshot.emplace(document()->toRawText());
+            m_batch.written.assign(size_t(m_batch.snapshot->lineCount()), false);
+            m_batch.lastWritten = -1;
+            m_batch.shift = 0;
+        }
+        if (!m_batch.written[size_t(index)])
+            return codec.encode(m_batch.snapshot->line(index));
+    }
+    return codec.encode(document()->findBlockByNumber(index).text());
+}
+
+void EditArea::writeLine(int index, const QString &text, int bytes)
+{
+    LineWrites writes(*this);
+    Batch &batch = m_batch;
+    int start = 0;
+    int length = 0;
+    if (batch.snapshot && index > batch.lastWritten) {
+        // Only lines before this one have changed since the snapshot.
+        start = batch.snapshot->start(index) + batch.shift;
+        length = int(batch.snapshot->line(index).size());
+    } else {
+        const QTextBlock block = document()->findBlockByNumber(index);
+        start = block.position();
+        length = block.length() - 1;
+    }
+    batch.cursor.setPosition(start);
+    batch.cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    batch.cursor.insertText(text);
+    batch.caret = batch.cursor.position();
+
+    const bool addsLines = text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
+    if (addsLines) {
+        // Lines after this one have moved: what the batch knew of them is let go.
+        batch.snapshot.reset();
+        batch.linesCounted = false;
+        return;
+    }
+    if (batch.linesCounted)
+        m_tally->setLineBytes(index, bytes);
+    if (batch.snapshot) {
+        batch.written[size_t(index)] = true;
+        batch.lastWritten = std::max(batch.lastWritten, index);
+        batch.shift += int(text.size()) - length;
+    }
 }
 
 void EditArea::replaceText(const QString &text)
@@ -184,7 +228,7 @@ void EditArea::replaceText(const QString &text)
 
 void EditArea::notifySelectionChange()
 {
-    if (m_batchDepth == 0)
+    if (m_batch.depth == 0)
         emit OnSelectionChange();
 }
 

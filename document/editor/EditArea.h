@@ -6,6 +6,11 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "LineSnapshot.h"
+
+#include <optional>
+#include <vector>
+
 class ByteTally;
 class EditArea;
 class QMenu;
@@ -98,17 +103,34 @@ private:
     friend class EditLines;
     // A new text in place of the old one: not undoable, unmodified, the caret at its start.
     void replaceText(const QString &text);
-    void writeLine(int index, const QString &text);
+    // Line `index`, which must exist, in Shift-JIS.
+    QByteArray lineBytes(int index) const;
+    // Writes line `index`, which must exist; `bytes` is the new text's length in Shift-JIS.
+    void writeLine(int index, const QString &text, int bytes);
     void notifySelectionChange();
     bool isCommandKey(const QKeyEvent *event) const;
     void showSelection(bool shown);
+
+    // While line writes are batched: the cursor that makes them, where the caret goes, and what
+    // the batch knows of the lines.
+    struct Batch {
+        int depth = 0;
+        QTextCursor cursor;
+        int caret = -1;
+        // The text as it was at the batch's first line read. A batch that reads and writes every
+        // line in turn then reads and finds each without searching the document for it; the
+        // lines written since are read from the document.
+        std::optional<LineSnapshot> snapshot;
+        std::vector<bool> written;
+        int lastWritten = -1;  // the highest line written since the snapshot
+        int shift = 0;         // how many characters longer those writes made the text
+        // Every write gave the tally its line's byte length, so the batch's change needs no count.
+        bool linesCounted = true;
+    };
 
     EditLines m_lines;
     ByteTally *m_tally;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;
-    // While line writes are batched: the cursor that makes them, and where the caret goes.
-    QTextCursor m_batchCursor;
-    int m_batchDepth = 0;
-    int m_batchCaret = -1;
+    mutable Batch m_batch; // mutable: the snapshot is made by the first read
 };
