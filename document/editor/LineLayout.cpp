@@ -28,11 +28,19 @@ void LineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     if (from == 0 && charsAdded >= doc->characterCount() - 1)
         m_width = 0; // a whole new text, or none
 
-    // Qt lays a line changed alone out again at once, in its own way; cleared, it is left to
-    // blockBoundingRect here.
-    const QTextBlock first = doc->findBlock(from);
-    if (first == doc->findBlock(qMax(0, from + charsRemoved + charsAdded - 1)))
-        const_cast<QTextBlock &>(first).clearLayout();
+    // Qt's layout lays a block changed alone out again itself, keeping its own widest line. Such
+    // a change is passed on as reaching into the next (or the previous) block: Qt's layout then
+    // only clears both, and blockBoundingRect here lays them out again.
+    const int end = from + charsRemoved + charsAdded;
+    const QTextBlock block = doc->findBlock(from);
+    if (block == doc->findBlock(qMax(0, end - 1))) {
+        if (const QTextBlock next = block.next(); next.isValid()) {
+            charsAdded += next.position() - end + 1;
+        } else if (const QTextBlock previous = block.previous(); previous.isValid()) {
+            charsAdded += from - previous.position();
+            from = previous.position();
+        }
+    }
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
 }
 
