@@ -2,7 +2,8 @@
 
 #include <QPlainTextDocumentLayout>
 
-// The editing area's line layout: Qt's plain-text layout, except for how the text width is kept.
+// The editing area's line layout: Qt's plain-text layout for lines that are never wrapped, except
+// for how the text width is kept.
 // Qt's layout remembers its widest laid-out line, and when that line is laid out again narrower it
 // lays out every line of the document to find the next widest: on a million lines a second and
 // some 300 MB, after any edit that shortens that line, and the swap shortens them all. Here lines
