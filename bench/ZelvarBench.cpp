@@ -197,8 +197,18 @@ void BM_Save(benchmark::State &state)
     setDocumentCounters(state);
 }
 
+// A one-character edit: typing a character, or deleting the one typed before, so that the line
+// keeps its length from one pair of edits to the next.
+void editOneCharacter(QTextCursor &cursor, bool &typed)
+{
+    if (typed)
+        cursor.deletePreviousChar();
+    else
+        cursor.insertText(QStringLiteral("a"));
+    typed = !typed;
+}
+
 // A one-character edit in the middle of a document of state.range(0) lines, then the total read.
-// The edits alternate between typing a character and deleting it, so the line keeps its length.
 template <typename Edit, typename ReadTotal>
 void editAndRead(benchmark::State &state, Edit &edit, ReadTotal readTotal)
 {
@@ -208,11 +218,7 @@ void editAndRead(benchmark::State &state, Edit &edit, ReadTotal readTotal)
     cursor.movePosition(QTextCursor::NextWord);
     bool typed = false;
     for (auto _ : state) {
-        if (typed)
-            cursor.deletePreviousChar();
-        else
-            cursor.insertText(QStringLiteral("a"));
-        typed = !typed;
+        editOneCharacter(cursor, typed);
         benchmark::DoNotOptimize(readTotal());
     }
     state.counters["lines"] = double(state.range(0));
@@ -253,11 +259,7 @@ void BM_ByteTallyUpdate(benchmark::State &state)
     cursor.movePosition(QTextCursor::NextWord);
     bool typed = false;
     for (auto _ : state) {
-        if (typed)
-            cursor.deletePreviousChar();
-        else
-            cursor.insertText(QStringLiteral("a"));
-        typed = !typed;
+        editOneCharacter(cursor, typed);
         const Clock::time_point readStart = Clock::now();
         benchmark::DoNotOptimize(tally.textBytes());
         state.SetIterationTime(std::chrono::duration<double>(update + (Clock::now() - readStart)).count());

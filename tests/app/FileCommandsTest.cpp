@@ -245,8 +245,7 @@ void FileCommandsTest::saveAsAfterDecliningTheOverwriteThenNew()
 
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog(), document);
-    h.form->ActionOpen->trigger();
+    h.openThroughDialog(document);
     h.edit()->selectAll();
     h.edit()->insertPlainText(QStringLiteral("line 1\nline 2"));
 
@@ -272,8 +271,7 @@ void FileCommandsTest::saveAsksBeforeOverwritingEveryTime()
 
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog(), document);
-    h.form->ActionOpen->trigger();
+    h.openThroughDialog(document);
     QCOMPARE(h.form->StatusPanels[0]->text(), document + QStringLiteral(" を開きました。"));
 
     for (const QByteArray &expected : {QByteArray("1old"), QByteArray("21old")}) {
@@ -327,8 +325,7 @@ void FileCommandsTest::openingAMissingFileChangesNothing()
     h.edit()->insertPlainText(QStringLiteral("kept"));
     const QString panelBefore = h.form->StatusPanels[0]->text();
     h.answers = {mb::IdNo};
-    h.answerDialog(h.form->OpenDialog(), missing);
-    h.form->ActionOpen->trigger();
+    h.openThroughDialog(missing);
 
     QCOMPARE(h.boxes.size(), 2);
     QCOMPARE(h.boxes[0].caption, SaveQuestion);
@@ -363,8 +360,7 @@ void FileCommandsTest::aFailedSaveChangesNothing()
 
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog(), document);
-    h.form->ActionOpen->trigger();
+    h.openThroughDialog(document);
     h.edit()->insertPlainText(QStringLiteral("edited"));
     if (saveAs) {
         QVERIFY(QFile::link(QStringLiteral("missing/new.txt"), dir.filePath(target)));
@@ -421,8 +417,7 @@ void FileCommandsTest::everyByteComesBack()
 
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog(), source);
-    h.form->ActionOpen->trigger();
+    h.openThroughDialog(source);
     h.answerDialog(h.form->SaveDialog(), copy);
     h.form->ActionSaveAs->trigger();
 

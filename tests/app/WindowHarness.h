@@ -90,6 +90,13 @@ public:
         dialogWatch->start();
     }
 
+    // Opens `path` with the open command, answering its dialog as the user would.
+    void openThroughDialog(const QString &path)
+    {
+        answerDialog(form->OpenDialog(), path);
+        form->ActionOpen->trigger();
+    }
+
     std::unique_ptr<TMainForm> form;
     QList<BoxCall> boxes;
     std::deque<int> answers;

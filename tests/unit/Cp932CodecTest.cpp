@@ -46,6 +46,17 @@ QString units(std::initializer_list<char16_t> values)
     return out;
 }
 
+// Up to 32 characters picked at random from the pool.
+QString randomText(const QString &pool, std::mt19937 &random)
+{
+    std::uniform_int_distribution<int> length(0, 32);
+    std::uniform_int_distribution<qsizetype> pick(0, pool.size() - 1);
+    QString text;
+    for (int i = length(random); i > 0; --i)
+        text += pool[pick(random)];
+    return text;
+}
+
 // Decoding then encoding gives the bytes back; the message shows which bytes did not.
 void expectRoundTrip(std::string_view bytes)
 {
@@ -294,12 +305,8 @@ TEST(Cp932CodecByteLength, MatchesEncodedSizeOfAnyText)
                                 0xE000, 0xFE00, 0xFE01, 0xFE0F, 0xD83D, 0xDE00, standIn(0x81), standIn(0x40),
                                 0x2029, 0xFFFF});
     std::mt19937 random(65001);
-    std::uniform_int_distribution<int> length(0, 32);
-    std::uniform_int_distribution<qsizetype> pick(0, pool.size() - 1);
     for (int round = 0; round < 3000; ++round) {
-        QString text;
-        for (int i = length(random); i > 0; --i)
-            text += pool[pick(random)];
+        const QString text = randomText(pool, random);
         EXPECT_EQ(codec().byteLength(text), codec().encode(text).size()) << text.toStdString();
     }
 }
@@ -363,12 +370,8 @@ TEST(Cp932CodecStorable, StorableTextSurvivesSaveAndLoad)
     const QString pool = units({'a', '\t', '\n', '\r', 0, 0x5C, 0xE9, 0x2252, 0x2160, 0x2170, 0x7E8A, 0xFFE2,
                                 0x3042, 0xFF71, 0xE000, 0xFE00, 0xFE01, 0xFE02, 0xD83D, 0xDE00, 0xFFFF});
     std::mt19937 random(50220);
-    std::uniform_int_distribution<int> length(0, 32);
-    std::uniform_int_distribution<qsizetype> pick(0, pool.size() - 1);
     for (int round = 0; round < 3000; ++round) {
-        QString text;
-        for (int i = length(random); i > 0; --i)
-            text += pool[pick(random)];
+        const QString text = randomText(pool, random);
         const QString stored = codec().storable(text);
         EXPECT_EQ(codec().decode(codec().encode(stored).toStdString()), stored) << text.toStdString();
         EXPECT_EQ(codec().storable(stored), stored) << text.toStdString();
