@@ -28,6 +28,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <new>
+
 namespace {
 
 const QString VersionTitle = QStringLiteral("Quillon Zelvar   Ver 1.00");
@@ -343,6 +345,9 @@ bool TMainForm::runCommand(const std::function<void()> &command)
         return true;
     } catch (const UserError &error) {
         ShowErrorBox(error.message());
+    } catch (const std::bad_alloc &) {
+        // A text too large for the memory left: the command stops, the window stays.
+        ShowErrorBox(QStringLiteral("メモリが不足しているため、処理を完了できませんでした"));
     } catch (const std::exception &error) {
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
     }
