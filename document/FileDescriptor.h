@@ -28,5 +28,6 @@ private:
     int m_fd = -1;
 };
 
-// Writes all the bytes, however many calls it takes; false (errno set) on the first failure.
+// Writes all the bytes, however many calls it takes, waiting where a non-blocking descriptor is
+// full; false (errno set) on the first failure.
 bool writeAll(int fd, std::string_view bytes);
