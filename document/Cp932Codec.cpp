@@ -37,6 +37,19 @@ public:
         return std::string(buffer, outPtr);
     }
 
+    // Converts one character of a stateless encoding: no reset or flush around it.
+    std::string convertOne(std::string_view in)
+    {
+        char buffer[16];
+        char *inPtr = const_cast<char *>(in.data());
+        size_t inLeft = in.size();
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+            return {};
+        return std::string(buffer, outPtr);
+    }
+
 private:
     iconv_t m_cd;
 };
@@ -123,6 +136,21 @@ void Cp932Codec::buildTables()
     }
     std::sort(m_variants.begin(), m_variants.end());
 
+    // What iconv encodes although no code decodes to it is stored through a substitute: the
+    // user is given the character that those bytes read back as.
+    for (int c = 1; c < 0x10000; ++c) {
+        const char16_t unit = char16_t(c);
+        if (m_code[c] != 0 || QChar::isSurrogate(unit) || isStandIn(unit) || isSelector(unit))
+            continue;
+        const char utf16[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        const std::string code = fromUtf16.convertOne(std::string_view(utf16, 2));
+        if (code.empty())
+            continue;
+        const QString readBack = decode(code);
+        if (readBack.size() == 1 && m_code[readBack[0].unicode()] != 0)
+            m_substitutes.emplace_back(unit, readBack[0].unicode());
+    }
+
     for (int c = 0; c < 0x10000; ++c) {
         if (m_code[c] != 0)
             m_byteLength[c] = m_code[c] < 0x100 ? 1 : 2;
@@ -138,6 +166,12 @@ uint16_t Cp932Codec::variantCode(char16_t base, char16_t selector) const
     const uint32_t key = uint32_t(base) << 16 | selector;
     const auto it = std::lower_bound(m_variants.begin(), m_variants.end(), std::make_pair(key, uint16_t(0)));
     return it != m_variants.end() && it->first == key ? it->second : 0;
+}
+
+char16_t Cp932Codec::substitute(char16_t c) const
+{
+    const auto it = std::lower_bound(m_substitutes.begin(), m_substitutes.end(), std::make_pair(c, char16_t(0)));
+    return it != m_substitutes.end() && it->first == c ? it->second : 0;
 }
 
 void Cp932Codec::decodeAppend(std::string_view bytes, QString &out) const
@@ -250,6 +284,8 @@ QString Cp932Codec::storable(QStringView text) const
                 ++i;
         } else if (m_code[c] != 0 || isStandIn(c)) {
             out += QChar(c);
+        } else if (const char16_t substituted = substitute(c)) {
+            out += QChar(substituted);
         } else if (isSelector(c) && !out.isEmpty() && variantCode(out.back().unicode(), c) != 0) {
             out += QChar(c);
         } else if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode())) {

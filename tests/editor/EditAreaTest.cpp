@@ -531,6 +531,7 @@ void EditAreaTest::outsideTextIsReducedToShiftJis_data()
         {"emoji is one ?", QStringLiteral("😀"), "?"},
         {"Japanese and half-width katakana", QStringLiteral("値=ｶﾅ。ー～"), sjis(QStringLiteral("値=ｶﾅ。ー～"))},
         {"mixed", QStringLiteral("é値"), QByteArray("?\x92\x6c")},
+        {"customary substitutes", QStringLiteral("〜−¢¥"), QByteArray("\x81\x60\x81\x7c\x81\x91\x5c")},
     };
     const std::pair<Channel, const char *> channels[] = {
         {Channel::Paste, "paste"}, {Channel::Typing, "typing"}, {Channel::InputMethod, "input method"}};

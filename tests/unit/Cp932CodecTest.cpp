@@ -346,7 +346,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StorableCase{"kept", QStringLiteral("abc 漢字 かな カナ ｱｲｳ ＡＢＣ\t~\\"), QStringLiteral("abc 漢字 かな カナ ｱｲｳ ＡＢＣ\t~\\")},
         StorableCase{"accented_letter", QStringLiteral("café"), QStringLiteral("caf?")},
-        StorableCase{"yen_sign_has_no_code", QStringLiteral("¥"), QStringLiteral("?")},
         StorableCase{"emoji_is_one_question_mark", QStringLiteral("a😀b"), QStringLiteral("a?b")},
         StorableCase{"two_emoji", QStringLiteral("😀😀"), QStringLiteral("??")},
         StorableCase{"lone_high_surrogate", units({'a', 0xD83D, 'b'}), QStringLiteral("a?b")},
@@ -362,6 +361,57 @@ INSTANTIATE_TEST_SUITE_P(
         StorableCase{"selector_no_duplicate_has", units({0x2252, 0xFE0F}), units({0x2252, '?'})},
         StorableCase{"second_selector", units({0x2252, 0xFE00, 0xFE00}), units({0x2252, 0xFE00, '?'})}),
     [](const auto &info) { return std::string(info.param.name); });
+
+struct SubstituteCase {
+    const char *name;
+    char16_t character;
+    int code;  // what CP932 stores it as
+};
+
+void PrintTo(const SubstituteCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Cp932CodecSubstituteTest : public testing::TestWithParam<SubstituteCase> {};
+
+TEST_P(Cp932CodecSubstituteTest, BecomesTheCharacterOfItsCustomaryCode)
+{
+    const SubstituteCase &c = GetParam();
+    const std::string code = c.code < 0x100 ? bytesOf({c.code}) : bytesOf({c.code >> 8, c.code & 0xFF});
+    const QString stored = codec().storable(QString(QChar(c.character)));
+    EXPECT_EQ(stored, codec().decode(code));
+    EXPECT_EQ(codec().encode(stored), QByteArray::fromStdString(code));
+    EXPECT_EQ(codec().storable(QStringLiteral("a%1b").arg(QChar(c.character))), u'a' + stored + u'b');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, Cp932CodecSubstituteTest,
+    testing::Values(SubstituteCase{"wave_dash", 0x301C, 0x8160},
+                    SubstituteCase{"double_vertical_line", 0x2016, 0x8161},
+                    SubstituteCase{"minus_sign", 0x2212, 0x817C},
+                    SubstituteCase{"cent_sign", 0x00A2, 0x8191},
+                    SubstituteCase{"pound_sign", 0x00A3, 0x8192},
+                    SubstituteCase{"not_sign", 0x00AC, 0x81CA},
+                    SubstituteCase{"em_dash", 0x2014, 0x815C},
+                    SubstituteCase{"yen_sign", 0x00A5, 0x5C},
+                    SubstituteCase{"overline", 0x203E, 0x7E}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Cp932CodecStorable, NoOtherCharacterIsSubstituted)
+{
+    QString substituted;
+    for (int c = 1; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(char32_t(c)) || Cp932Codec::isStandIn(char16_t(c)) || Cp932Codec::isSelector(char16_t(c))
+            || c == '\r')
+            continue;
+        const QString one = QChar(char16_t(c));
+        const QString stored = codec().storable(one);
+        if (stored != one && stored != u"?")
+            substituted += one;
+    }
+    EXPECT_EQ(substituted, QStringLiteral("¢£¥¬—‖‾−〜"));
+}
 
 TEST(Cp932CodecStorable, StorableTextSurvivesSaveAndLoad)
 {
