@@ -272,7 +272,22 @@ qsizetype Cp932Codec::byteLength(QStringView text) const
     return total;
 }
 
-QString Cp932Codec::storable(QStringView text) const
+int Cp932Codec::firstByte(char16_t c) const
+{
+    if (isStandIn(c))
+        return c - standInBase;
+    const uint16_t code = m_code[c];
+    if (code == 0)
+        return -1;
+    return code >= 0x100 ? code >> 8 : code;
+}
+
+bool Cp932Codec::standsAlone(unsigned char b) const
+{
+    return !isLead(b) && (b == 0 || (b >= 0x80 && m_single[b] == 0));
+}
+
+QString Cp932Codec::storable(QStringView text, char16_t next) const
 {
     QString out;
     out.reserve(text.size());
@@ -292,6 +307,30 @@ QString Cp932Codec::storable(QStringView text) const
             // the pair already became one '?'
         } else {
             out += u'?';
+        }
+    }
+
+    // A stand-in is kept only where decoding its byte gives the stand-in back: a byte that is a
+    // character of its own (LF, '=') would be read back as that character, and a lead byte
+    // followed by a byte that completes a code would be read back as that code.
+    char16_t *chars = reinterpret_cast<char16_t *>(out.data());
+    const qsizetype size = out.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (!isStandIn(c))
+            continue;
+        const unsigned char b = static_cast<unsigned char>(c - standInBase);
+        if (isLead(b)) {
+            const char16_t following = i + 1 < size ? chars[i + 1] : next;
+            const int followingByte = firstByte(following);
+            if (i + 1 < size && isStandIn(following) && isTrail(static_cast<unsigned char>(followingByte))
+                && m_double[b << 8 | followingByte] == 0) {
+                ++i; // an undefined code: the decoder shows both its bytes as stand-ins
+            } else if (followingByte >= 0 && isTrail(static_cast<unsigned char>(followingByte))) {
+                chars[i] = u'?';
+            }
+        } else if (!standsAlone(b)) {
+            chars[i] = u'?';
         }
     }
     return out;

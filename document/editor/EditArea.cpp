@@ -255,7 +255,7 @@ void EditArea::keyPressEvent(QKeyEvent *event)
         event->accept(); // its command is disabled
         return;
     }
-    const QString storable = Cp932Codec::instance().storable(event->text());
+    const QString storable = storableHere(event->text());
     if (storable == event->text()) {
         QPlainTextEdit::keyPressEvent(event);
         return;
@@ -268,7 +268,7 @@ void EditArea::keyPressEvent(QKeyEvent *event)
 
 void EditArea::inputMethodEvent(QInputMethodEvent *event)
 {
-    const QString storable = Cp932Codec::instance().storable(event->commitString());
+    const QString storable = storableHere(event->commitString());
     if (storable == event->commitString()) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
@@ -278,12 +278,19 @@ void EditArea::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(&reduced);
 }
 
+QString EditArea::storableHere(QStringView text) const
+{
+    // What follows the selection follows the text once it replaces the selection.
+    const QChar next = document()->characterAt(textCursor().selectionEnd());
+    return Cp932Codec::instance().storable(text, next.unicode());
+}
+
 void EditArea::insertFromMimeData(const QMimeData *source)
 {
     if (!source->hasText())
         return;
     QMimeData plain;
-    plain.setText(Cp932Codec::instance().storable(source->text()));
+    plain.setText(storableHere(source->text()));
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 

@@ -109,6 +109,9 @@ private:
     void writeLine(int index, const QString &text, int bytes);
     void notifySelectionChange();
     bool isCommandKey(const QKeyEvent *event) const;
+    // Text from outside as it may go in where the caret is: what the document can store, read
+    // back as it looks.
+    QString storableHere(QStringView text) const;
     void showSelection(bool shown);
 
     // While line writes are batched: the cursor that makes them, where the caret goes, and what

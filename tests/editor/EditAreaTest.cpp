@@ -89,6 +89,8 @@ private slots:
     void loadStartsAFreshDocument();
     void outsideTextIsReducedToShiftJis_data();
     void outsideTextIsReducedToShiftJis();
+    void standInsFromOutsideReadBackAsTheyLook_data();
+    void standInsFromOutsideReadBackAsTheyLook();
     void settings();
     void copyGivesPlainTextWithLineFeeds();
     void commandKeysAreLeftToTheWindow_data();
@@ -565,6 +567,65 @@ void EditAreaTest::outsideTextIsReducedToShiftJis()
     }
     QCOMPARE(edit.Text(), text);
     QCOMPARE(edit.TextLength(), qint64(text.size()));
+}
+
+void EditAreaTest::standInsFromOutsideReadBackAsTheyLook_data()
+{
+    QTest::addColumn<Channel>("channel");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("saved");
+    const auto standIn = [](int byte) { return QString(QChar(char16_t(Cp932Codec::standInBase + byte))); };
+    QTest::newRow("paste: LF stand-in, a one-line text stays one line")
+        << Channel::Paste << QByteArray("ab") << 1 << standIn(0x0A) << QByteArray("a?b");
+    QTest::newRow("paste: '=' stand-in is no '='") << Channel::Paste << QByteArray("ab") << 1 << standIn(0x3D)
+                                                   << QByteArray("a?b");
+    QTest::newRow("typing: LF stand-in") << Channel::Typing << QByteArray("ab") << 1 << standIn(0x0A) << QByteArray("a?b");
+    QTest::newRow("input method: '=' stand-in") << Channel::InputMethod << QByteArray("ab") << 1 << standIn(0x3D)
+                                                << QByteArray("a?b");
+    QTest::newRow("paste: lead byte before a line break") << Channel::Paste << QByteArray("x\r\ny") << 1 << standIn(0x81)
+                                                          << QByteArray("x\x81\r\ny");
+    QTest::newRow("paste: lead byte before a byte it would pair with")
+        << Channel::Paste << QByteArray("xA") << 1 << standIn(0x81) << QByteArray("x?A");
+    QTest::newRow("paste: undefined code") << Channel::Paste << QByteArray("xA") << 1 << standIn(0x85) + standIn(0x40)
+                                           << QByteArray("x\x85@A");
+    QTest::newRow("paste: invalid bytes") << Channel::Paste << QByteArray("") << 0
+                                          << standIn(0x00) + standIn(0x80) + standIn(0xFF) << QByteArray("\0\x80\xff", 3);
+}
+
+void EditAreaTest::standInsFromOutsideReadBackAsTheyLook()
+{
+    QFETCH(Channel, channel);
+    QFETCH(QByteArray, file);
+    QFETCH(int, caret);
+    QFETCH(QString, input);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("text.txt");
+    writeFile(path, file);
+    EditArea edit;
+    edit.Lines()->LoadFromFile(path);
+    QTextCursor at = edit.textCursor();
+    at.setPosition(caret);
+    edit.setTextCursor(at);
+    switch (channel) {
+    case Channel::Paste:
+        paste(edit, input);
+        break;
+    case Channel::Typing:
+        typeText(edit, input);
+        break;
+    case Channel::InputMethod:
+        commitText(edit, input);
+        break;
+    }
+    const QString shown = edit.toPlainText();
+
+    edit.Lines()->SaveToFile(path);
+    QCOMPARE(readFile(path), saved);
+    edit.Lines()->LoadFromFile(path);
+    QCOMPARE(edit.toPlainText(), shown);
 }
 
 void EditAreaTest::settings()
