@@ -287,20 +287,38 @@ QString EditArea::storableHere(QStringView text) const
 
 void EditArea::insertFromMimeData(const QMimeData *source)
 {
-    if (!source->hasText())
+    QString text;
+    if (source->hasFormat(ShiftJisMimeType)) {
+        // Copied from this program: the bytes keep what the plain text cannot, such as which of
+        // two codes of one character it was.
+        const QByteArray bytes = source->data(ShiftJisMimeType);
+        text = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size()))).text;
+    } else if (source->hasText()) {
+        text = source->text();
+    } else {
         return;
+    }
     QMimeData plain;
-    plain.setText(storableHere(source->text()));
+    plain.setText(storableHere(text));
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 
 QMimeData *EditArea::createMimeDataFromSelection() const
 {
-    // Plain text only, lines joined with LF as the desktop expects; no formatted copy.
+    // For other programs the plain characters, lines joined with LF as the desktop expects, and
+    // no formatted copy; for this program the exact bytes beside them.
+    const QString selected = textCursor().selectedText();
+    QString text;
+    text.reserve(selected.size());
+    for (const QChar c : selected) {
+        if (c == QChar::ParagraphSeparator)
+            text += u'\n';
+        else if (!Cp932Codec::isSelector(c.unicode()))
+            text += c;
+    }
     auto *data = new QMimeData;
-    QString text = textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
     data->setText(text);
+    data->setData(ShiftJisMimeType, textformat::encode(selected));
     return data;
 }
 

@@ -42,6 +42,10 @@ private:
 class EditArea : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // The clipboard and drag format that holds the Shift-JIS bytes of the copied text, lines
+    // joined with CR LF, beside its plain text.
+    static constexpr const char *ShiftJisMimeType = "application/x-zelvar-shift-jis";
+
     explicit EditArea(QWidget *parent = nullptr);
     ~EditArea() override;
 

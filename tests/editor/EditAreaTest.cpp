@@ -93,6 +93,9 @@ private slots:
     void standInsFromOutsideReadBackAsTheyLook();
     void settings();
     void copyGivesPlainTextWithLineFeeds();
+    void copiedTextPastesBackToTheSameBytes_data();
+    void copiedTextPastesBackToTheSameBytes();
+    void dropPrefersTheShiftJisBytes();
     void commandKeysAreLeftToTheWindow_data();
     void commandKeysAreLeftToTheWindow();
     void textWidthGrowsUntilTheTextIsReplaced();
@@ -699,8 +702,76 @@ void EditAreaTest::copyGivesPlainTextWithLineFeeds()
     edit.selectAll();
     edit.CopyToClipboard();
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
+    QCOMPARE(data->formats(), (QStringList{QStringLiteral("text/plain"), EditArea::ShiftJisMimeType}));
     QCOMPARE(data->text(), QStringLiteral("a\n値\nc"));
+    QCOMPARE(data->data(EditArea::ShiftJisMimeType), QByteArray("a\r\n\x92\x6c\r\nc"));
+}
+
+void EditAreaTest::copiedTextPastesBackToTheSameBytes_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QByteArray>("fromPlain");
+    // ≒ of NEC row 13 (8790) and its own code (81E0); 纊 of the NEC-selected IBM codes (ED40)
+    // and of the IBM codes (FA5C); Ⅰ of the IBM codes (FA4A) and of NEC row 13 (8754).
+    const QByteArray duplicates("\x87\x90\x81\xe0=\xed\x40\xfa\x5c\r\n\xfa\x4a\x87\x54");
+    const QByteArray canonical("\x81\xe0\x81\xe0=\xfa\x5c\xfa\x5c\r\n\x87\x54\x87\x54");
+    QTest::newRow("copy: duplicate codes") << false << duplicates << QStringLiteral("≒≒=纊纊\nⅠⅠ") << canonical;
+    QTest::newRow("cut: duplicate codes") << true << duplicates << QStringLiteral("≒≒=纊纊\nⅠⅠ") << canonical;
+    QTest::newRow("copy: invalid bytes") << false << QByteArray("a\x80\x85\x40\xff\x81")
+                                         << QStringLiteral("a\uF780\uF785\uF740\uF7FF\uF781")
+                                         << QByteArray("a\x80\x85@\xff\x81");
+}
+
+void EditAreaTest::copiedTextPastesBackToTheSameBytes()
+{
+    QFETCH(bool, cut);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, plain);
+    QFETCH(QByteArray, fromPlain);
+    QTemporaryDir folder;
+    writeFile(folder.filePath("in.txt"), file);
+    EditArea source;
+    source.Lines()->LoadFromFile(folder.filePath("in.txt"));
+    source.selectAll();
+    if (cut)
+        source.cut();
+    else
+        source.CopyToClipboard();
+
+    // Other programs get the characters as they look, with no marker after a duplicate code.
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(data->text(), plain);
+    QCOMPARE(data->data(EditArea::ShiftJisMimeType), file);
+
+    EditArea target;
+    target.paste();
+    QCOMPARE(target.Text(), file);
+
+    // Without the bytes, the plain text gives each character its own code.
+    EditArea fromOutside;
+    paste(fromOutside, plain);
+    QCOMPARE(fromOutside.Text(), fromPlain);
+}
+
+void EditAreaTest::dropPrefersTheShiftJisBytes()
+{
+    EditArea edit;
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QMimeData data;
+    data.setText(QStringLiteral("≒"));
+    data.setData(EditArea::ShiftJisMimeType, QByteArray("\x87\x90"));
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &drop);
+    QCOMPARE(edit.Text(), QByteArray("\x87\x90"));
 }
 
 void EditAreaTest::textWidthGrowsUntilTheTextIsReplaced()
