@@ -308,14 +308,18 @@ QMimeData *EditArea::createMimeDataFromSelection() const
     // For other programs the plain characters, lines joined with LF as the desktop expects, and
     // no formatted copy; for this program the exact bytes beside them.
     const QString selected = textCursor().selectedText();
-    QString text;
-    text.reserve(selected.size());
-    for (const QChar c : selected) {
+    QString text(selected.size(), Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    char16_t *end = begin;
+    const char16_t *const from = QStringView(selected).utf16();
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        const char16_t c = from[i];
         if (c == QChar::ParagraphSeparator)
-            text += u'\n';
-        else if (!Cp932Codec::isSelector(c.unicode()))
-            text += c;
+            *end++ = u'\n';
+        else if (!Cp932Codec::isSelector(c))
+            *end++ = c;
     }
+    text.resize(end - begin);
     auto *data = new QMimeData;
     data->setText(text);
     data->setData(ShiftJisMimeType, textformat::encode(selected));
