@@ -15,6 +15,8 @@ namespace textfile {
 namespace {
 
 const QString cannotOpen = QStringLiteral("ファイル %1 は開けません");
+const QString notRegular = cannotOpen + QStringLiteral("（デバイスやパイプなど、通常のファイルではありません）");
+const QString tooLarge = cannotOpen + QStringLiteral("（大きすぎます。開けるのは 1 GB までです）");
 
 } // namespace
 
@@ -22,7 +24,8 @@ ReadResult readAll(int fd, qint64 sizeHint, qint64 limit, QByteArray &bytes)
 {
     // One byte beyond the expected size lets the end be seen without growing the buffer.
     constexpr qint64 smallestBuffer = 64 * 1024;
-    bytes = QByteArray(qsizetype(std::min(std::max(sizeHint + 1, smallestBuffer), limit + 1)), Qt::Uninitialized);
+    const qint64 firstSize = std::min(std::max(sizeHint + 1, smallestBuffer), limit + 1);
+    bytes = QByteArray(qsizetype(firstSize), Qt::Uninitialized);
     qint64 used = 0;
     for (;;) {
         if (used == bytes.size()) {
@@ -70,14 +73,14 @@ QByteArray readFile(const QByteArray &path, Accept accept)
     if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode))
         throw FileError(cannotOpen, {path});
     if (accept == Accept::RegularFiles && !S_ISREG(status.st_mode))
-        throw FileError(cannotOpen + QStringLiteral("（デバイスやパイプなど、通常のファイルではありません）"), {path});
+        throw FileError(notRegular, {path});
 
     QByteArray bytes;
     switch (readDescriptor(file.get(), bytes)) {
     case ReadResult::Complete:
         return bytes;
     case ReadResult::TooLarge:
-        throw FileError(cannotOpen + QStringLiteral("（大きすぎます。開けるのは 1 GB までです）"), {path});
+        throw FileError(tooLarge, {path});
     case ReadResult::Failed:
         break;
     }

@@ -164,10 +164,10 @@ void FileReplacement::MadeFile::remove()
         ::unlink(letGo().constData());
 }
 
-void FileReplacement::prepareRename(const QByteArray &bytes, int mode)
+void FileReplacement::prepareRename(const QByteArray &bytes, mode_t mode)
 {
     // The umask applies to `mode` by itself, as for any file a program makes.
-    FileDescriptor file(createUnique(folderOf(m_target), ".", nameOf(m_target), "", O_WRONLY, mode_t(mode), m_temporary.path()));
+    FileDescriptor file(createUnique(folderOf(m_target), ".", nameOf(m_target), "", O_WRONLY, mode, m_temporary.path()));
     if (!file.isOpen())
         throw FileError(cannotCreate, {m_path});
     writeTemporary(file, bytes);
@@ -175,7 +175,8 @@ void FileReplacement::prepareRename(const QByteArray &bytes, int mode)
 
 bool FileReplacement::tryPrepareRename(const QByteArray &bytes, const struct stat &old)
 {
-    FileDescriptor file(createUnique(folderOf(m_target), ".", nameOf(m_target), "", O_WRONLY, old.st_mode & 0777, m_temporary.path()));
+    FileDescriptor file(
+        createUnique(folderOf(m_target), ".", nameOf(m_target), "", O_WRONLY, old.st_mode & 0777, m_temporary.path()));
     if (!file.isOpen())
         return false;  // a folder that may not be written
     // The new file takes the old one's owner and group where the user may give them (root, or a
@@ -205,7 +206,8 @@ void FileReplacement::makeBackup()
     FileDescriptor old(::open(m_target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!old.isOpen())
         throw FileError(noBackup, {m_path});
-    m_backupFile = FileDescriptor(createUnique(folderOf(m_target), ".", nameOf(m_target), "~", O_RDWR, 0600, m_backup.path()));
+    m_backupFile =
+        FileDescriptor(createUnique(folderOf(m_target), ".", nameOf(m_target), "~", O_RDWR, 0600, m_backup.path()));
     if (!m_backupFile.isOpen()) {
         if (const QByteArray cache = cacheFolder(); !cache.isEmpty())
             m_backupFile = FileDescriptor(createUnique(cache, "", nameOf(m_target), "~", O_RDWR, 0600, m_backup.path()));
@@ -230,8 +232,9 @@ void FileReplacement::commit()
     // The new content goes over the old from the start and the file is cut to its length only
     // then: the blocks of the old content stay the file's, so putting it back needs no more space.
     const int target = m_inPlace.get();
-    if (::lseek(target, 0, SEEK_SET) == 0 && writeAll(target, std::string_view(m_bytes.constData(), size_t(m_bytes.size())))
-        && ::ftruncate(target, m_bytes.size()) == 0 && ::fsync(target) == 0) {
+    const std::string_view bytes(m_bytes.constData(), size_t(m_bytes.size()));
+    if (::lseek(target, 0, SEEK_SET) == 0 && writeAll(target, bytes) && ::ftruncate(target, m_bytes.size()) == 0
+        && ::fsync(target) == 0) {
         m_backup.remove();
         return;
     }

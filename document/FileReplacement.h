@@ -52,7 +52,7 @@ private:
         QByteArray m_path;
     };
 
-    void prepareRename(const QByteArray &bytes, int mode);
+    void prepareRename(const QByteArray &bytes, mode_t mode);
     bool tryPrepareRename(const QByteArray &bytes, const struct stat &old);
     void writeTemporary(FileDescriptor &file, const QByteArray &bytes) const;
     void makeBackup();

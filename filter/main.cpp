@@ -179,7 +179,9 @@ int rewriteFiles(std::vector<Input> &inputs, bool named)
             std::string untouched;
             for (size_t later = i + 1; later < prepared.size(); ++later)
                 untouched += ' ' + prepared[later].input->name.toStdString();
-            say("書き換えを中止しました。" + (untouched.empty() ? std::string() : "次のファイルは元のままです:" + untouched));
+            if (!untouched.empty())
+                untouched = "次のファイルは元のままです:" + untouched;
+            say("書き換えを中止しました。" + untouched);
             return failed;
         }
         report(*prepared[i].input, named, zelvar::swapResultMessage(prepared[i].count));
