@@ -3,6 +3,7 @@
 #include "Cp932Codec.h"
 #include "EditArea.h"
 #include "FindDialog.h"
+#include "LineRewrite.h"
 #include "SwapCommand.h"
 #include "SwapRule.h"
 #include "TextSearch.h"
@@ -404,11 +405,8 @@ void TMainForm::ActionZelvarExecute()
     long long count = 0;
     {
         WaitCursor wait;
-        EditArea::LineWrites oneEdit(*MainEdit);
-        // SwapLineSides leaves a line without '=' alone, and a swapped line holds no break, so
-        // the number of lines stays as it is.
-        const int lines = MainEdit->Lines()->Count();
-        for (int i = 0; i < lines; ++i) {
+        LineRewrite rewrite(*MainEdit);
+        for (int i = 0; i < MainEdit->Lines()->Count(); ++i) {
             if (SwapLineSides(i))
                 ++count;
         }

@@ -11,7 +11,7 @@
 ByteTally::ByteTally(QTextDocument *document) : QObject(document), m_document(document)
 {
     recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes);
-    m_lineBytesSum = std::accumulate(m_lineBytes.begin(), m_lineBytes.end(), qint64(0));
+    sumLines();
     connect(m_document, &QTextDocument::contentsChange, this, &ByteTally::onContentsChange);
 }
 
@@ -20,10 +20,14 @@ qint64 ByteTally::textBytes() const
     return m_lineBytesSum + 2 * qint64(m_lineBytes.size() - 1);
 }
 
-void ByteTally::expectWholeText(std::vector<int> lineBytes)
+void ByteTally::reset(std::vector<int> lineBytes)
 {
-    m_expected = std::move(lineBytes);
-    m_expecting = true;
+    m_lineBytes.clear();
+    if (int(lineBytes.size()) == m_document->blockCount())
+        m_lineBytes = std::move(lineBytes);
+    else
+        recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes);
+    sumLines();
 }
 
 void ByteTally::setLineBytes(int index, int bytes)
@@ -33,25 +37,17 @@ void ByteTally::setLineBytes(int index, int bytes)
     line = bytes;
 }
 
+void ByteTally::sumLines()
+{
+    m_lineBytesSum = std::accumulate(m_lineBytes.begin(), m_lineBytes.end(), qint64(0));
+}
+
 void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
 {
     Q_UNUSED(charsRemoved);
-    if (m_ignoring)
+    if (m_uncounted > 0)
         return;
     const int blockCount = m_document->blockCount();
-    if (m_expecting) {
-        // A whole new text comes in two changes: the old text is cleared (nothing added, the
-        // document left empty), then the new text arrives whole. Any other change ends the wait.
-        const bool wholeText = position == 0 && charsAdded >= m_document->characterCount() - 1;
-        if (!wholeText || charsAdded > 0)
-            m_expecting = false;
-        if (wholeText && charsAdded > 0 && int(m_expected.size()) == blockCount) {
-            m_lineBytes = std::move(m_expected);
-            m_expected.clear();
-            m_lineBytesSum = std::accumulate(m_lineBytes.begin(), m_lineBytes.end(), qint64(0));
-            return;
-        }
-    }
 
     // Blocks before the change keep their numbers; the blocks from the first touched one to the
     // one holding the end of the new text replace as many old blocks, less the blocks added.

@@ -17,23 +17,33 @@ public:
 
     qint64 textBytes() const;
 
-    // The next change that replaces the whole text brings lines of these lengths, already known.
-    void expectWholeText(std::vector<int> lineBytes);
+    // While one lives, the document's changes are not counted: their maker knows the new lengths
+    // and tells them with reset or setLineBytes.
+    class Uncounted {
+    public:
+        explicit Uncounted(ByteTally &tally) : m_tally(tally) { ++m_tally.m_uncounted; }
+        ~Uncounted() { --m_tally.m_uncounted; }
+        Uncounted(const Uncounted &) = delete;
+        Uncounted &operator=(const Uncounted &) = delete;
 
-    // For edits whose lengths the editor knows: line `index` now holds `bytes` bytes, and while
-    // changes are ignored, the changes that bring such lengths are not counted again.
+    private:
+        ByteTally &m_tally;
+    };
+
+    // The whole text was replaced by lines of these lengths. Lengths that do not fit the
+    // document's lines are not taken: its lines are counted instead.
+    void reset(std::vector<int> lineBytes);
+    // Line `index` was replaced, the number of lines kept: it now holds `bytes` bytes.
     void setLineBytes(int index, int bytes);
-    void setIgnoringChanges(bool ignoring) { m_ignoring = ignoring; }
 
 private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     // Appends the byte lengths of the lines from `first` to `last`.
     void recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out) const;
+    void sumLines();
 
     QTextDocument *m_document;
     std::vector<int> m_lineBytes;
     qint64 m_lineBytesSum = 0;
-    std::vector<int> m_expected;
-    bool m_expecting = false;
-    bool m_ignoring = false;
+    int m_uncounted = 0;
 };

@@ -3,6 +3,7 @@
 #include "ByteTally.h"
 #include "Cp932Codec.h"
 #include "LineLayout.h"
+#include "LineRewrite.h"
 #include "TextFile.h"
 #include "TextFormat.h"
 
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 int EditLines::Count() const
@@ -32,6 +34,8 @@ QByteArray EditLines::Strings(int index) const
 {
     if (!isLine(index))
         return {};
+    if (m_edit.m_rewrite)
+        return m_edit.m_rewrite->line(index);
     return m_edit.lineBytes(index);
 }
 
@@ -39,8 +43,12 @@ void EditLines::SetStrings(int index, const QByteArray &bytes)
 {
     if (!isLine(index))
         return;
-    m_edit.writeLine(index, Cp932Codec::instance().decode(std::string_view(bytes.constData(), size_t(bytes.size()))),
-                     int(bytes.size()));
+    if (m_edit.m_rewrite) {
+        m_edit.m_rewrite->setLine(index, bytes);
+        return;
+    }
+    LineRewrite alone(m_edit);
+    alone.setLine(index, bytes);
 }
 
 void EditLines::LoadFromFile(const QString &path)
@@ -51,7 +59,6 @@ void EditLines::LoadFromFile(const QString &path)
         const textfile::FileBytes file(path);
         decoded = textformat::decode(file.view());
     }
-    m_edit.m_tally->expectWholeText(std::move(decoded.lineBytes));
 
     // A text too long for the area brings up the vertical scroll bar, and Qt answers the narrower
     // area by laying out every line again, with an object of some 300 bytes for each. The bar is
@@ -60,7 +67,7 @@ void EditLines::LoadFromFile(const QString &path)
     const Qt::ScrollBarPolicy policy = m_edit.verticalScrollBarPolicy();
     if (policy == Qt::ScrollBarAsNeeded)
         m_edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_edit.replaceText(decoded.text);
+    m_edit.replaceText(decoded.text, std::move(decoded.lineBytes));
     m_edit.setVerticalScrollBarPolicy(policy);
     m_edit.notifySelectionChange();
 }
@@ -114,7 +121,11 @@ void EditArea::SetModified(bool modified)
 
 void EditArea::Clear()
 {
-    clear();
+    {
+        const ByteTally::Uncounted uncounted(*m_tally);
+        clear();
+    }
+    m_tally->reset({0});
     SetModified(false);
     notifySelectionChange();
 }
@@ -134,101 +145,28 @@ int EditArea::LineIndex(int line) const
     return document()->findBlockByNumber(line).position();
 }
 
-EditArea::LineWrites::LineWrites(EditArea &edit) : m_edit(edit)
-{
-    Batch &batch = m_edit.m_batch;
-    if (batch.depth++ == 0) {
-        batch.cursor = QTextCursor(m_edit.document());
-        batch.cursor.beginEditBlock();
-    }
-}
-
-EditArea::LineWrites::~LineWrites()
-{
-    Batch &batch = m_edit.m_batch;
-    if (batch.depth > 1) {
-        --batch.depth;
-        return;
-    }
-    // Ending the edit block and moving the caret signal changes of their own; the batch stays
-    // open until they are done so that they give the one notification below.
-    m_edit.m_tally->setIgnoringChanges(batch.linesCounted);
-    batch.cursor.endEditBlock();
-    m_edit.m_tally->setIgnoringChanges(false);
-    if (batch.caret >= 0) {
-        QTextCursor caret = m_edit.textCursor();
-        caret.setPosition(batch.caret);
-        m_edit.setTextCursor(caret);
-    }
-    batch = Batch();
-    m_edit.notifySelectionChange();
-}
-
 QByteArray EditArea::lineBytes(int index) const
 {
-    const Cp932Codec &codec = Cp932Codec::instance();
-    if (m_batch.depth > 0) {
-        if (!m_batch.snapshot) {
-            m_batch.snapshot.emplace(document()->toRawText());
-            m_batch.written.assign(size_t(m_batch.snapshot->lineCount()), false);
-            m_batch.lastWritten = -1;
-            m_batch.shift = 0;
-        }
-        if (!m_batch.written[size_t(index)])
-            return codec.encode(m_batch.snapshot->line(index));
-    }
-    return codec.encode(document()->findBlockByNumber(index).text());
+    return Cp932Codec::instance().encode(document()->findBlockByNumber(index).text());
 }
 
-void EditArea::writeLine(int index, const QString &text, int bytes)
-{
-    LineWrites writes(*this);
-    Batch &batch = m_batch;
-    int start = 0;
-    int length = 0;
-    if (batch.snapshot && index > batch.lastWritten) {
-        // Only lines before this one have changed since the snapshot.
-        start = batch.snapshot->start(index) + batch.shift;
-        length = int(batch.snapshot->line(index).size());
-    } else {
-        const QTextBlock block = document()->findBlockByNumber(index);
-        start = block.position();
-        length = block.length() - 1;
-    }
-    batch.cursor.setPosition(start);
-    batch.cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    batch.cursor.insertText(text);
-    batch.caret = batch.cursor.position();
-
-    const bool addsLines = text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
-    if (addsLines) {
-        // Lines after this one have moved: what the batch knew of them is let go.
-        batch.snapshot.reset();
-        batch.linesCounted = false;
-        return;
-    }
-    if (batch.linesCounted)
-        m_tally->setLineBytes(index, bytes);
-    if (batch.snapshot) {
-        batch.written[size_t(index)] = true;
-        batch.lastWritten = std::max(batch.lastWritten, index);
-        batch.shift += int(text.size()) - length;
-    }
-}
-
-void EditArea::replaceText(const QString &text)
+void EditArea::replaceText(const QString &text, std::vector<int> lineBytes)
 {
     // QPlainTextEdit::setPlainText does the same and then gives every character the caret's
     // character format in a second pass over the whole text. The area's text has no formats, and
     // filling the document directly takes a sixth less time on a large file.
-    document()->setPlainText(text);
+    {
+        const ByteTally::Uncounted uncounted(*m_tally);
+        document()->setPlainText(text);
+    }
+    m_tally->reset(std::move(lineBytes));
     document()->setModified(false);
     setTextCursor(QTextCursor(document()));
 }
 
 void EditArea::notifySelectionChange()
 {
-    if (m_batch.depth == 0)
+    if (!m_rewrite)
         emit OnSelectionChange();
 }
 

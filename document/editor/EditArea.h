@@ -4,15 +4,12 @@
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 
-#include "LineSnapshot.h"
-
-#include <optional>
 #include <vector>
 
 class ByteTally;
 class EditArea;
+class LineRewrite;
 class QMenu;
 
 // The document's lines as the program reads and writes them, in Shift-JIS bytes.
@@ -26,7 +23,7 @@ public:
     QByteArray Strings(int index) const;
     // Replaces the text of line `index`, leaving every other line and every break as it was;
     // sets the modified flag and puts the caret just after the new text. Outside the text it
-    // does nothing.
+    // does nothing. Alone it is one undoable edit; inside a LineRewrite, part of that one.
     void SetStrings(int index, const QByteArray &bytes);
 
     void LoadFromFile(const QString &path);
@@ -76,19 +73,6 @@ public:
     // swallows them while the command is disabled.
     void setCommandKeys(QList<QKeySequence> keys) { m_commandKeys = std::move(keys); }
 
-    // Line writes between construction and destruction form one undoable edit; the caret and
-    // the selection-change event follow once, at the end.
-    class LineWrites {
-    public:
-        explicit LineWrites(EditArea &edit);
-        ~LineWrites();
-        LineWrites(const LineWrites &) = delete;
-        LineWrites &operator=(const LineWrites &) = delete;
-
-    private:
-        EditArea &m_edit;
-    };
-
 signals:
     // The selection or the caret moved, or the text changed.
     void OnSelectionChange();
@@ -105,12 +89,12 @@ protected:
 
 private:
     friend class EditLines;
-    // A new text in place of the old one: not undoable, unmodified, the caret at its start.
-    void replaceText(const QString &text);
-    // Line `index`, which must exist, in Shift-JIS.
+    friend class LineRewrite;
+    // A new text in place of the old one, of lines of these byte lengths: not undoable,
+    // unmodified, the caret at its start.
+    void replaceText(const QString &text, std::vector<int> lineBytes);
+    // Line `index`, which must exist, in Shift-JIS, read from the document.
     QByteArray lineBytes(int index) const;
-    // Writes line `index`, which must exist; `bytes` is the new text's length in Shift-JIS.
-    void writeLine(int index, const QString &text, int bytes);
     void notifySelectionChange();
     bool isCommandKey(const QKeyEvent *event) const;
     // Text from outside as it may go in where the caret is: what the document can store, read
@@ -118,26 +102,9 @@ private:
     QString storableHere(QStringView text) const;
     void showSelection(bool shown);
 
-    // While line writes are batched: the cursor that makes them, where the caret goes, and what
-    // the batch knows of the lines.
-    struct Batch {
-        int depth = 0;
-        QTextCursor cursor;
-        int caret = -1;
-        // The text as it was at the batch's first line read. A batch that reads and writes every
-        // line in turn then reads and finds each without searching the document for it; the
-        // lines written since are read from the document.
-        std::optional<LineSnapshot> snapshot;
-        std::vector<bool> written;
-        int lastWritten = -1;  // the highest line written since the snapshot
-        int shift = 0;         // how many characters longer those writes made the text
-        // Every write gave the tally its line's byte length, so the batch's change needs no count.
-        bool linesCounted = true;
-    };
-
     EditLines m_lines;
     ByteTally *m_tally;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;
-    mutable Batch m_batch; // mutable: the snapshot is made by the first read
+    LineRewrite *m_rewrite = nullptr;
 };

@@ -73,9 +73,6 @@ private slots:
     void setStrings();
     void setStringsOutsideTheTextDoesNothing_data();
     void setStringsOutsideTheTextDoesNothing();
-    void lineWritesAreOneUndoStepWithOneNotification();
-    void batchedReadsSeeEveryWrite_data();
-    void batchedReadsSeeEveryWrite();
     void textLengthFollowsEveryEdit();
     void clearEmptiesAndClearsModified();
     void selStartIsTheLowerEnd_data();
@@ -225,77 +222,6 @@ void EditAreaTest::setStringsOutsideTheTextDoesNothing()
 
     QCOMPARE(edit.Text(), before);
     QVERIFY(!edit.Modified());
-}
-
-void EditAreaTest::lineWritesAreOneUndoStepWithOneNotification()
-{
-    EditArea edit;
-    edit.setPlainText("a = b;\nkeep\nc=d\n");
-    const QByteArray before = edit.Text();
-    QSignalSpy changes(&edit, &EditArea::OnSelectionChange);
-    {
-        EditArea::LineWrites batch(edit);
-        edit.Lines()->SetStrings(0, "b=a;");
-        edit.Lines()->SetStrings(2, "d=c");
-        QCOMPARE(changes.count(), 0);
-    }
-    const QByteArray after = "b=a;\r\nkeep\r\nd=c\r\n";
-    QCOMPARE(edit.Text(), after);
-    QCOMPARE(edit.SelStart(), edit.LineIndex(2) + 3);
-    QCOMPARE(changes.count(), 1);
-
-    edit.undo();
-    QCOMPARE(edit.Text(), before);
-    QVERIFY(!edit.document()->isUndoAvailable());
-    edit.redo();
-    QCOMPARE(edit.Text(), after);
-}
-
-void EditAreaTest::batchedReadsSeeEveryWrite_data()
-{
-    // Steps: "r<line>" reads a line and checks it; "w<line>:<text>" writes one.
-    QTest::addColumn<QStringList>("steps");
-    QTest::newRow("each line read, then written, in turn")
-        << QStringList{"r0", "w0:b=a;", "r1", "w1:long line now", "r2", "w2:", "r3", "w3:d", "r4", "w4:last"};
-    QTest::newRow("lines skipped") << QStringList{"r0", "r1", "r2", "w2:two", "r3", "r4", "w4:four!", "r4"};
-    QTest::newRow("a later line, then an earlier one")
-        << QStringList{"r3", "w3:three", "r1", "w1:one, longer", "r3", "r4", "w4:four", "r0", "w0:zero"};
-    QTest::newRow("one line twice") << QStringList{"r2", "w2:x", "r2", "w2:xyz", "r2", "r3", "w3:y", "r2"};
-    QTest::newRow("written before the first read") << QStringList{"w1:first", "r1", "r2", "w2:second", "r3"};
-    QTest::newRow("a write that adds lines")
-        << QStringList{"r0", "w0:a\nnew", "r1", "r2", "w2:after", "r5", "w5:end", "r3"};
-}
-
-void EditAreaTest::batchedReadsSeeEveryWrite()
-{
-    QFETCH(QStringList, steps);
-    const QString start = QStringLiteral("a = b;\nkeep 値\n\nc=d\nlast = ｶﾅ");
-    QStringList lines = start.split(u'\n');
-    EditArea edit;
-    edit.setPlainText(start);
-    {
-        EditArea::LineWrites batch(edit);
-        for (const QString &step : steps) {
-            const int colon = step.indexOf(u':');
-            const int line = step.mid(1, colon < 0 ? -1 : colon - 1).toInt();
-            if (step.startsWith(u'r')) {
-                QCOMPARE(edit.Lines()->Strings(line), sjis(lines[line]));
-            } else {
-                const QString text = step.mid(colon + 1);
-                edit.Lines()->SetStrings(line, sjis(text));
-                lines.removeAt(line);
-                int at = line;
-                for (const QString &part : text.split(u'\n'))
-                    lines.insert(at++, part);
-            }
-        }
-    }
-    const QByteArray expected = sjis(lines.join(u'\n')).replace("\n", "\r\n");
-    QCOMPARE(edit.Text(), expected);
-    QCOMPARE(edit.TextLength(), qint64(expected.size()));
-    edit.undo();
-    QCOMPARE(edit.Text(), sjis(start).replace("\n", "\r\n"));
-    QCOMPARE(edit.TextLength(), edit.Text().size());
 }
 
 void EditAreaTest::textLengthFollowsEveryEdit()

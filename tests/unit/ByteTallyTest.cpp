@@ -45,6 +45,16 @@ qint64 savedBytes(const QTextDocument &document)
     return textformat::encode(document.toRawText()).size();
 }
 
+// A whole new text whose line lengths its maker knows, as the editor opens a file.
+void replaceWholeText(ByteTally &tally, QTextDocument &document, const QString &text, std::vector<int> lineBytes)
+{
+    {
+        const ByteTally::Uncounted uncounted(tally);
+        document.setPlainText(text);
+    }
+    tally.reset(std::move(lineBytes));
+}
+
 class ByteTallyTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApplication(); }
@@ -189,11 +199,10 @@ TEST_P(ByteTallyLoadTest, CountsLoadedTextWithAndWithoutKnownLengths)
     document.setPlainText(decoded.text);
     EXPECT_EQ(tally.textBytes(), fileBytes) << "without lengths";
 
-    tally.expectWholeText(decoded.lineBytes);
-    document.setPlainText(decoded.text);
+    replaceWholeText(tally, document, decoded.text, decoded.lineBytes);
     EXPECT_EQ(tally.textBytes(), fileBytes) << "with lengths";
 
-    // Editing goes on from the handed-over lengths.
+    // Editing goes on from the lengths given.
     QTextCursor cursor(&document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral("\n追加"));
@@ -212,38 +221,40 @@ INSTANTIATE_TEST_SUITE_P(Files, ByteTallyLoadTest,
                                          LoadCase{"trailing_break", "a\r\nb\r\n"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ByteTallyTest, HandedOverLengthsAreTakenWithoutCounting)
+TEST_F(ByteTallyTest, GivenLengthsAreTakenWithoutCounting)
 {
-    // Lengths unlike the text's own show that the load did not count the lines again.
+    // Lengths unlike the text's own show that the tally did not count the lines again.
     LaidOutDocument document;
     ByteTally tally(&document);
-    tally.expectWholeText({10, 20, 30});
-    document.setPlainText(QStringLiteral("a\nb\nc"));
+    replaceWholeText(tally, document, QStringLiteral("a\nb\nc"), {10, 20, 30});
     EXPECT_EQ(tally.textBytes(), 10 + 20 + 30 + 2 * 2);
 
-    tally.expectWholeText({7});
-    document.setPlainText(QStringLiteral("a"));
-    EXPECT_EQ(tally.textBytes(), 7);
+    replaceWholeText(tally, document, QStringLiteral("a\nb"), {7, 1});
+    EXPECT_EQ(tally.textBytes(), 7 + 2 + 1);
+
+    // A line replaced inside one edit, its length told.
+    QTextCursor cursor(&document);
+    {
+        const ByteTally::Uncounted uncounted(tally);
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("xyz"));
+        tally.setLineBytes(0, 40);
+        cursor.endEditBlock();
+    }
+    EXPECT_EQ(tally.textBytes(), 40 + 2 + 1);
+
+    // Changes made outside one are counted: here the last line's.
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("あ"));
+    EXPECT_EQ(tally.textBytes(), 40 + 2 + 3);
 }
 
 TEST_F(ByteTallyTest, LengthsThatDoNotFitAreCounted)
 {
     LaidOutDocument document;
     ByteTally tally(&document);
-    tally.expectWholeText({1, 2});
-    document.setPlainText(QStringLiteral("あ\nい\nう"));
-    EXPECT_EQ(tally.textBytes(), savedBytes(document));
-}
-
-TEST_F(ByteTallyTest, LengthsApplyOnlyToTheNextWholeText)
-{
-    LaidOutDocument document;
-    document.setPlainText(QStringLiteral("abc\ndef"));
-    ByteTally tally(&document);
-    tally.expectWholeText({100, 100});
-    QTextCursor(&document).insertText("x");  // an ordinary edit comes first
-    EXPECT_EQ(tally.textBytes(), savedBytes(document));
-    document.setPlainText(QStringLiteral("ab\ncd"));
+    replaceWholeText(tally, document, QStringLiteral("あ\nい\nう"), {1, 2});
     EXPECT_EQ(tally.textBytes(), savedBytes(document));
 }
 
@@ -337,8 +348,7 @@ TEST_F(ByteTallyTest, SeededRandomEditsMatchFullRecount)
         } else if (kind < 19) {
             const QByteArray bytes = textformat::encode(document.toRawText() + randomText());
             const textformat::DecodedText decoded = textformat::decode(bytes.toStdString());
-            tally.expectWholeText(decoded.lineBytes);
-            document.setPlainText(decoded.text);
+            replaceWholeText(tally, document, decoded.text, decoded.lineBytes);
             what = "reload";
         } else {
             document.setPlainText(randomLines());

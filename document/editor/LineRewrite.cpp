@@ -1,0 +1,136 @@
+#include "LineRewrite.h"
+
+#include "ByteTally.h"
+#include "Cp932Codec.h"
+#include "EditArea.h"
+
+#include <QApplication>
+#include <QScopedValueRollback>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+LineRewrite::LineRewrite(EditArea &edit) : m_edit(edit), m_cursor(edit.document())
+{
+    Q_ASSERT(!m_edit.m_rewrite);
+    m_edit.m_rewrite = this;
+    connect(m_edit.document(), &QTextDocument::contentsChange, this, &LineRewrite::onContentsChange);
+    qApp->installEventFilter(this);
+}
+
+LineRewrite::~LineRewrite()
+{
+    qApp->removeEventFilter(this);
+    closeEdit();
+    if (m_wrote) {
+        QTextCursor caret = m_edit.textCursor();
+        caret.setPosition(m_cursor.position());
+        m_edit.setTextCursor(caret);
+    }
+    m_edit.m_rewrite = nullptr;
+    m_edit.notifySelectionChange();
+}
+
+bool LineRewrite::eventFilter(QObject *watched, QEvent *event)
+{
+    // Events that the rewrite's own edit causes (the undo command enabled, ...) change nothing.
+    if (!m_busy)
+        closeEdit();
+    return QObject::eventFilter(watched, event);
+}
+
+void LineRewrite::openEdit()
+{
+    if (m_editOpen)
+        return;
+    if (m_changedText && !m_interrupted)
+        m_cursor.joinPreviousEditBlock();
+    else
+        m_cursor.beginEditBlock();
+    m_editOpen = true;
+    m_interrupted = false;
+    m_lengthsTold = true;
+}
+
+void LineRewrite::closeEdit()
+{
+    if (!m_editOpen)
+        return;
+    m_editOpen = false;
+    // The document reports the edit's changes now, as one; the tally already has their lengths,
+    // unless a write added lines.
+    m_closing = true;
+    std::optional<ByteTally::Uncounted> uncounted;
+    if (m_lengthsTold)
+        uncounted.emplace(*m_edit.m_tally);
+    m_cursor.endEditBlock();
+    m_closing = false;
+}
+
+void LineRewrite::onContentsChange()
+{
+    if (m_closing)
+        return;
+    forgetLines();
+    m_interrupted = true;
+    m_lengthsTold = false;
+}
+
+void LineRewrite::forgetLines()
+{
+    m_snapshot.reset();
+    m_written.clear();
+}
+
+QByteArray LineRewrite::line(int index)
+{
+    if (!m_snapshot) {
+        m_snapshot.emplace(m_edit.document()->toRawText());
+        m_written.assign(size_t(m_snapshot->lineCount()), false);
+        m_lastWritten = -1;
+        m_shift = 0;
+    }
+    if (!m_written[size_t(index)])
+        return Cp932Codec::instance().encode(m_snapshot->line(index));
+    return m_edit.lineBytes(index);
+}
+
+void LineRewrite::setLine(int index, const QByteArray &bytes)
+{
+    const QScopedValueRollback busy(m_busy, true);
+    openEdit();
+    const QString text = Cp932Codec::instance().decode(std::string_view(bytes.constData(), size_t(bytes.size())));
+    int start = 0;
+    int length = 0;
+    if (m_snapshot && index > m_lastWritten) {
+        // Only lines before this one have changed since the copy was taken.
+        start = m_snapshot->start(index) + m_shift;
+        length = int(m_snapshot->line(index).size());
+    } else {
+        const QTextBlock block = m_edit.document()->findBlockByNumber(index);
+        start = block.position();
+        length = block.length() - 1;
+    }
+    m_cursor.setPosition(start);
+    m_cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    m_cursor.insertText(text);
+    m_wrote = true;
+    m_changedText = m_changedText || length > 0 || !text.isEmpty();
+
+    const bool addsLines = text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
+    if (addsLines) {
+        // Lines after this one have moved: what the rewrite knew of them is let go, and the tally
+        // counts the edit once it is closed.
+        forgetLines();
+        m_lengthsTold = false;
+        return;
+    }
+    if (m_lengthsTold)
+        m_edit.m_tally->setLineBytes(index, int(bytes.size()));
+    if (m_snapshot) {
+        m_written[size_t(index)] = true;
+        m_lastWritten = std::max(m_lastWritten, index);
+        m_shift += int(text.size()) - length;
+    }
+}

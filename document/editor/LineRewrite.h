@@ -1,0 +1,62 @@
+#pragma once
+
+#include "LineSnapshot.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTextCursor>
+
+#include <optional>
+#include <vector>
+
+class EditArea;
+
+// One rewrite of many lines of the editing area, made as one undoable edit. While it lives, the
+// area's line reads and writes (EditLines::Strings and SetStrings) go through it: it reads the
+// lines from one copy of the text taken at the first read, finds each line it writes without a
+// search, and tells the byte tally each written line's length. The caret and the area's
+// selection-change event follow once, when it ends. One rewrite at a time.
+//
+// Anything else that changes the text meanwhile runs from an event. Before an event is
+// delivered, the rewrite closes its edit so far; a change made while it is closed is not its own:
+// it lets go of its copy (the next read takes a new one) and the tally counts that change itself.
+// The rewrite's next write then starts an undo step of its own after that change.
+class LineRewrite : public QObject {
+    Q_OBJECT
+public:
+    explicit LineRewrite(EditArea &edit);
+    ~LineRewrite() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class EditLines;
+    // Line `index`, which must exist, in Shift-JIS.
+    QByteArray line(int index);
+    // Writes line `index`, which must exist.
+    void setLine(int index, const QByteArray &bytes);
+
+    void openEdit();
+    void closeEdit();
+    void onContentsChange();
+    void forgetLines();
+
+    EditArea &m_edit;
+    // Makes the writes; after the last one it stands where the caret goes.
+    QTextCursor m_cursor;
+    bool m_editOpen = false;
+    bool m_closing = false;
+    bool m_busy = false;          // the rewrite's own read or write is running
+    bool m_wrote = false;
+    bool m_changedText = false;   // a write changed the text: its undo step can be joined
+    bool m_interrupted = false;   // another change came after the rewrite's last undo step
+    bool m_lengthsTold = true;    // the tally knows every write of the open edit
+    // The text as it was at the first read since the copy was last let go, and what has been
+    // written since: a line not written is read from the copy, and found in the document at its
+    // place in the copy moved by what the writes before it added or took away.
+    std::optional<LineSnapshot> m_snapshot;
+    std::vector<bool> m_written;
+    int m_lastWritten = -1;
+    int m_shift = 0;
+};
