@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -57,7 +58,7 @@ const ActionSpec actionTable[] = {
      "現在編集中の内容をクリップボードに一括コピーします。", "Ctrl+B", "copy-all",
      [](TMainForm &f) { f.ActionCopytoClipboardExecute(); }},
     {&TMainForm::FileExit1, "FileExit1", "終了(&X)", "終了|アプリケーションを終了する", "Ctrl+Q", "exit",
-     [](TMainForm &f) { f.close(); }},
+     [](TMainForm &f) { f.CloseAfterGuard(); }},
     {&TMainForm::EditUndo1, "EditUndo1", "元に戻す(&U)", "元に戻す|直前の変更を元に戻す", "Ctrl+Z", "undo",
      [](TMainForm &f) { f.MainEdit->undo(); }},
     {&TMainForm::EditCut1, "EditCut1", "切り取り(&T)", "切り取り|選択部分を切り取り、クリップボードに送る", "Ctrl+X", "cut",
@@ -415,6 +416,7 @@ bool TMainForm::CheckSaveModified()
 {
     if (!MainEdit->Modified())
         return true;
+    const QScopedValueRollback asking(m_asking, true);
     switch (MessageBox(QStringLiteral("変更内容がまだ保存されていません。保存しますか？"), QStringLiteral("保存確認"),
                        mb::YesNoCancel | mb::IconQuestion)) {
     case mb::IdYes:
@@ -526,11 +528,38 @@ void TMainForm::FormCloseQuery(bool &CanClose)
         CanClose = false;
 }
 
+void TMainForm::CloseAfterGuard()
+{
+    if (m_asking)
+        return;
+    bool canClose = true;
+    if (!runCommand([&] { FormCloseQuery(canClose); }) || !canClose)
+        return;
+    m_closeAllowed = true;
+    close();
+}
+
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    bool canClose = true;
-    const bool asked = runCommand([&] { FormCloseQuery(canClose); });
-    event->setAccepted(asked && canClose);
+    if (m_closeAllowed || (!m_asking && !MainEdit->Modified())) {
+        event->accept();
+        return;
+    }
+    // The guard asks after this event, never inside it: while Qt handles one close of the
+    // window, it takes a second close request (the close box again, the task bar) as granted,
+    // closes the window under the open box and ends the program. A request that comes while a
+    // question is open is ignored.
+    event->ignore();
+    if (m_asking || m_closePending)
+        return;
+    m_closePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_closePending = false;
+            CloseAfterGuard();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::commitData(QSessionManager &manager)

@@ -79,6 +79,8 @@ public:
     void ActionSaveExecute();
     void ActionSaveAsExecute();
     void FormCloseQuery(bool &CanClose);
+    // Exit, and every close request of the window: the guard, then the window closes.
+    void CloseAfterGuard();
 
     // Status bar and first show
     void UpdateStatusBar();
@@ -134,4 +136,11 @@ private:
     DialogMemory m_saveMemory;
     bool m_shown = false;
     bool m_clipboardHasText = false;
+    // The guard's question (or a save dialog it brought up) is open: a close request meanwhile
+    // is ignored.
+    bool m_asking = false;
+    // A close request waits for the guard to run.
+    bool m_closePending = false;
+    // The window closes without asking: the guard has dealt with the text.
+    bool m_closeAllowed = false;
 };
