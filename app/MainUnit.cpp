@@ -2,6 +2,7 @@
 
 #include "EditArea.h"
 #include "FindDialog.h"
+#include "SessionRequest.h"
 #include "SwapCommand.h"
 #include "SwapRule.h"
 #include "TextSearch.h"
@@ -115,6 +116,18 @@ QString fileNamePart(const QString &path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+// The session manager's request as Qt hands it to the window.
+class QtSessionRequest : public SessionRequest {
+public:
+    explicit QtSessionRequest(QSessionManager &manager) : m_manager(manager) {}
+    bool allowsInteraction() override { return m_manager.allowsInteraction(); }
+    void release() override { m_manager.release(); }
+    void cancel() override { m_manager.cancel(); }
+
+private:
+    QSessionManager &m_manager;
+};
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -156,7 +169,14 @@ TMainForm::TMainForm(QWidget *parent)
     connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateActions);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
+    connect(MainEdit->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (removed || added)
+            m_sessionAnswered = false;
+    });
+    // The session manager's Die comes as the application's Quit.
+    qApp->installEventFilter(this);
     readClipboardState();
+    RecoveryFolder = recovery::defaultFolder();
 
     // The document starts unnamed and unmodified. The open dialog starts on all files, the save
     // dialog on text files; each then offers what was last confirmed in it.
@@ -455,6 +475,8 @@ void TMainForm::SaveFile(const QString &path)
         SetTitleName(fileNamePart(path));
         StatusPanels[0]->setText(path + QStringLiteral(" に保存しました。"));
     });
+    if (SaveSucceeded)
+        DropOwnRecoveryCopy();
 }
 
 void TMainForm::ActionNewExecute()
@@ -542,6 +564,8 @@ void TMainForm::CloseAfterGuard()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     if (m_closeAllowed || (!m_asking && !MainEdit->Modified())) {
+        if (!m_closeKeepsCopy)
+            DropOwnRecoveryCopy();
         event->accept();
         return;
     }
@@ -564,13 +588,107 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::commitData(QSessionManager &manager)
 {
-    if (!manager.allowsInteraction())
+    QtSessionRequest request(manager);
+    CommitSessionData(request);
+}
+
+void TMainForm::CommitSessionData(SessionRequest &request)
+{
+    m_sessionAnswered = false;
+    if (!MainEdit->Modified())
         return;
+    // No question now (the manager allows none, or the guard's question is open already and
+    // waits for its answer): the text is kept as a recovery copy, never written over its file.
+    // With a question open, the session waits for it.
+    if (m_asking || !request.allowsInteraction()) {
+        try {
+            KeepRecoveryCopy();
+        } catch (const UserError &) {
+            // Nobody may be asked: the session's end is refused, which the manager reports.
+            request.cancel();
+            return;
+        }
+        if (m_asking)
+            request.cancel();
+        return;
+    }
     bool canClose = true;
-    const bool asked = runCommand([&] { FormCloseQuery(canClose); });
-    manager.release();
-    if (!asked || !canClose)
-        manager.cancel();
+    if (runCommand([&] { FormCloseQuery(canClose); }) && canClose) {
+        // The answer holds for this session's end: its Die closes the window without a question.
+        m_sessionAnswered = true;
+        request.release();
+    } else {
+        // Qt ends the question with the end of the session cancelled.
+        request.cancel();
+    }
+}
+
+bool TMainForm::KeepTextForQuit()
+{
+    if (!MainEdit->Modified() || m_sessionAnswered) {
+        m_closeAllowed = true;
+        return true;
+    }
+    if (m_keeping)
+        return false;
+    const QScopedValueRollback keeping(m_keeping, true);
+    if (!runCommand([this] { KeepRecoveryCopy(); }))
+        return false;
+    m_closeAllowed = true;
+    m_closeKeepsCopy = true;
+    return true;
+}
+
+void TMainForm::KeepRecoveryCopy()
+{
+    m_ownCopy = recovery::write(RecoveryFolder, m_ownCopy ? m_ownCopy->id : recovery::newId(), MainEdit->Text(),
+                                FileName);
+}
+
+void TMainForm::DropOwnRecoveryCopy()
+{
+    // The text was saved, or the user let it go: a copy this run kept of it is stale. One that
+    // cannot be removed is offered again at the next start, which loses nothing.
+    if (!m_ownCopy)
+        return;
+    try {
+        recovery::remove(*m_ownCopy);
+        m_ownCopy.reset();
+    } catch (const UserError &) {
+    }
+}
+
+void TMainForm::OfferRecoveryCopies()
+{
+    const QScopedValueRollback asking(m_asking, true);
+    for (const recovery::Copy &copy : recovery::find(RecoveryFolder)) {
+        const QString name = copy.fileName.isEmpty() ? QStringLiteral("新規") : copy.fileName;
+        const int answer = MessageBox(QStringLiteral("保存されないまま終了した内容が残っています。復元しますか？\n\n%1")
+                                          .arg(name),
+                                      QStringLiteral("復元確認"), mb::YesNo | mb::IconQuestion);
+        if (answer == mb::IdYes) {
+            RestoreRecoveryCopy(copy);
+            return;
+        }
+        // A box closed without an answer keeps the copy for the next start.
+        if (answer != mb::IdNo)
+            return;
+        recovery::remove(copy);
+    }
+}
+
+void TMainForm::RestoreRecoveryCopy(const recovery::Copy &copy)
+{
+    {
+        WaitCursor wait;
+        MainEdit->Lines()->LoadFromFile(copy.textPath);
+    }
+    // The text comes back as it was left: unsaved, under its file's name.
+    FileName = copy.fileName;
+    MainEdit->SetModified(true);
+    SetTitleName(FileName.isEmpty() ? QStringLiteral("新規") : fileNamePart(FileName));
+    StatusPanels[0]->setText(QStringLiteral("保存されていなかった内容を復元しました。"));
+    recovery::remove(copy);
 }
 
 // --- Status bar and first show ---
@@ -635,6 +753,9 @@ bool TMainForm::event(QEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The session ends now (the manager's Die): no question can be asked any more.
+    if (watched == qApp && event->type() == QEvent::Quit)
+        return !KeepTextForQuit();
     if (event->type() == QEvent::ToolTip) {
         auto *button = static_cast<QToolButton *>(watched);
         if (button->defaultAction())

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -22,6 +23,8 @@ int main(int argc, char *argv[])
     try {
         TMainForm MainForm;
         MainForm.show();
+        // The text that earlier runs could not ask about is offered once the window shows.
+        QTimer::singleShot(0, &MainForm, [&] { MainForm.runCommand([&] { MainForm.OfferRecoveryCopies(); }); });
         QApplication::exec();
     } catch (const std::exception &error) {
         QMessageBox::critical(nullptr, AppTitle, errorBoxText(QString::fromLocal8Bit(error.what())));
