@@ -1,4 +1,5 @@
 #include "MainUnit.h"
+#include "TerminationSignals.h"
 #include "ToolTipStyle.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
+
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
@@ -20,8 +23,17 @@ int main(int argc, char *argv[])
     if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
+    // The signal that ended the program, which it then ends by, as whoever sent it expects.
+    int endedBy = 0;
     try {
         TMainForm MainForm;
+        TerminationSignals terminationSignals;
+        QObject::connect(&terminationSignals, &TerminationSignals::received, &MainForm, [&](int signal) {
+            if (!MainForm.KeepTextForQuit())
+                return;
+            endedBy = signal;
+            QCoreApplication::exit(0);
+        });
         MainForm.show();
         // The text that earlier runs could not ask about is offered once the window shows.
         QTimer::singleShot(0, &MainForm, [&] { MainForm.runCommand([&] { MainForm.OfferRecoveryCopies(); }); });
@@ -29,5 +41,7 @@ int main(int argc, char *argv[])
     } catch (const std::exception &error) {
         QMessageBox::critical(nullptr, AppTitle, errorBoxText(QString::fromLocal8Bit(error.what())));
     }
+    if (endedBy != 0)
+        std::raise(endedBy);
     return 0;
 }
