@@ -663,14 +663,17 @@ void TMainForm::OfferRecoveryCopies()
     const QScopedValueRollback asking(m_asking, true);
     for (const recovery::Copy &copy : recovery::find(RecoveryFolder)) {
         const QString name = copy.fileName.isEmpty() ? QStringLiteral("新規") : copy.fileName;
-        const int answer = MessageBox(QStringLiteral("保存されないまま終了した内容が残っています。復元しますか？\n\n%1")
+        // Declining removes the text for good, so it takes "No" itself: Cancel, Escape and the
+        // box's close button keep the copy for the next start.
+        const int answer = MessageBox(QStringLiteral("保存されないまま終了した内容が残っています。復元しますか？\n\n%1\n\n"
+                                                     "「いいえ」を選ぶと破棄します。「キャンセル」を選ぶと次回の起動時に"
+                                                     "もう一度尋ねます。")
                                           .arg(name),
-                                      QStringLiteral("復元確認"), mb::YesNo | mb::IconQuestion);
+                                      QStringLiteral("復元確認"), mb::YesNoCancel | mb::IconQuestion);
         if (answer == mb::IdYes) {
             RestoreRecoveryCopy(copy);
             return;
         }
-        // A box closed without an answer keeps the copy for the next start.
         if (answer != mb::IdNo)
             return;
         recovery::remove(copy);

@@ -312,7 +312,7 @@ void QuitTest::recoveryCopiesAreOfferedAtStart_data()
     QTest::newRow("Yes to the newest keeps the older for the next start") << QList<int>{mb::IdYes} << 0 << QList<int>{1};
     QTest::newRow("No removes it, and the older is offered") << QList<int>{mb::IdNo, mb::IdYes} << 1 << QList<int>{};
     QTest::newRow("No to both") << QList<int>{mb::IdNo, mb::IdNo} << -1 << QList<int>{};
-    QTest::newRow("a closed box keeps both") << QList<int>{mb::IdCancel} << -1 << QList<int>{0, 1};
+    QTest::newRow("Cancel (or a closed box) keeps both") << QList<int>{mb::IdCancel} << -1 << QList<int>{0, 1};
 }
 
 void QuitTest::recoveryCopiesAreOfferedAtStart()
@@ -338,10 +338,10 @@ void QuitTest::recoveryCopiesAreOfferedAtStart()
 
     QCOMPARE(h.boxes.size(), answers.size());
     QCOMPARE(h.boxes[0].caption, RecoveryQuestion);
-    QCOMPARE(h.boxes[0].flags, mb::YesNo | mb::IconQuestion);
-    QVERIFY2(h.boxes[0].text.endsWith(saved), qPrintable(h.boxes[0].text));
+    QCOMPARE(h.boxes[0].flags, mb::YesNoCancel | mb::IconQuestion);
+    QVERIFY2(h.boxes[0].text.contains(u'\n' + saved + u'\n'), qPrintable(h.boxes[0].text));
     if (h.boxes.size() > 1)
-        QVERIFY2(h.boxes[1].text.endsWith(QStringLiteral("新規")), qPrintable(h.boxes[1].text));
+        QVERIFY2(h.boxes[1].text.contains(QStringLiteral("\n新規\n")), qPrintable(h.boxes[1].text));
 
     QStringList leftIds;
     for (const recovery::Copy &copy : recovery::find(form.RecoveryFolder))

@@ -2,7 +2,8 @@
 # SIGTERM, SIGHUP and SIGINT end the program by that signal (a shell reads 128 + its number), and
 # never with modified text lost: it goes to a recovery copy in the state folder first, even with
 # "保存確認" open. The next start offers the copy: "Yes" brings the text back unsaved, "No"
-# removes it. With nothing modified the program ends at once and keeps nothing.
+# removes it, closing the box keeps it. With nothing modified the program ends at once and keeps
+# nothing.
 # Usage: signals.sh PROGRAM ARTEFACT_FOLDER
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1" "$2" signals
@@ -45,11 +46,22 @@ wait_window "保存確認"
 end_by HUP 129
 expect_copy "a = b"
 
-# "No" removes it; SIGINT with nothing modified keeps nothing.
+# Closing the offer's box keeps the copy; SIGINT with nothing modified changes nothing.
 start_app
 wait_main_window
+wait_window "復元確認"
+close_request "$WIN"
+wait_gone "復元確認"
+end_by INT 130
+expect_copy "a = b"
+
+# "No" removes it.
+start_app
+wait_main_window
+main="$WIN"
 answer_box "復元確認" n
 [ -z "$(copies)" ] || fail "the declined copy is still there"
-end_by INT 130
-[ -z "$(copies)" ] || fail "a recovery copy of an unmodified text: $(copies)"
+keys_to "$main" ctrl+q
+wait_exit 10
+[ "$APP_RC" -eq 0 ] || fail "exit code $APP_RC after Ctrl+Q"
 echo "PASS: $TEST_NAME"
