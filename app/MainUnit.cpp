@@ -625,7 +625,8 @@ void TMainForm::CommitSessionData(SessionRequest &request)
 
 bool TMainForm::KeepTextForQuit()
 {
-    if (!MainEdit->Modified() || m_sessionAnswered) {
+    // Qt quits on its own once the window has closed: the guard has dealt with the text then.
+    if (m_closeAllowed || !MainEdit->Modified() || m_sessionAnswered) {
         m_closeAllowed = true;
         return true;
     }

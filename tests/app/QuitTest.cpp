@@ -50,7 +50,7 @@ struct FakeSessionRequest : SessionRequest {
 };
 
 // The session manager's Die reaches the program as the application's Quit, which closes every
-// window. Installed before the window, this filter sees the Quit after the window's own and
+// window (Qt itself quits so once the last window has closed). Installed before the window, this filter sees the Quit after the window's own and
 // does that closing itself: a Quit that reached the application would end every event loop of
 // the tests that follow.
 class DieWithoutQuit : public QObject {
@@ -181,6 +181,7 @@ void QuitTest::aCloseRequestWhileTheGuardAsksIsIgnored()
 
 void QuitTest::aCloseRequestAsksOnceAndClosesOnNo()
 {
+    DieWithoutQuit quit;
     WindowHarness h;
     h.show();
     h.edit()->insertPlainText(QStringLiteral("a = b"));
@@ -191,6 +192,9 @@ void QuitTest::aCloseRequestAsksOnceAndClosesOnNo()
     QTRY_VERIFY(!h.form->isVisible());
     QTest::qWait(20);
     QCOMPARE(captions(h.boxes), QStringList{SaveQuestion});
+    // The quit that follows the last window keeps nothing: the user let the text go.
+    quit.die();
+    QVERIFY(recovery::find(h.form->RecoveryFolder).empty());
 }
 
 void QuitTest::sessionEnd_data()

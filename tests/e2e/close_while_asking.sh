@@ -10,16 +10,25 @@ e2e_begin "$1" "$2" close_while_asking
 
 command -v openbox >/dev/null || fail "openbox is missing (scripts/deps.sh installs it)"
 
-# Starts openbox on the display and waits until it manages windows.
+# Starts openbox on the display and waits until it manages windows. The server resets when its
+# last client has gone (the program just ended), and refuses clients meanwhile: openbox is
+# started again when it could not connect.
 start_openbox() {
-  (unset SESSION_MANAGER; exec setpriv --pdeathsig KILL openbox --sm-disable) >"$WORK/openbox.log" 2>&1 &
-  OPENBOX_PID=$!
-  local deadline=$((SECONDS + 10))
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    kill -0 "$OPENBOX_PID" 2>/dev/null || { cat "$WORK/openbox.log" >&2; fail "openbox did not start"; }
-    [ $SECONDS -lt $deadline ] || fail "openbox did not take the display within 10 s"
-    sleep 0.05
+  local attempt deadline
+  for attempt in 1 2 3; do
+    (unset SESSION_MANAGER; exec setpriv --pdeathsig KILL openbox --sm-disable) >"$WORK/openbox.log" 2>&1 &
+    OPENBOX_PID=$!
+    deadline=$((SECONDS + 10))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+      kill -0 "$OPENBOX_PID" 2>/dev/null || break
+      [ $SECONDS -lt $deadline ] || fail "openbox did not take the display within 10 s"
+      sleep 0.05
+    done
+    kill -0 "$OPENBOX_PID" 2>/dev/null && return 0
+    sleep 0.2
   done
+  cat "$WORK/openbox.log" >&2
+  fail "openbox did not start"
 }
 
 # Two close requests; the program must still run, with one "保存確認" at most.
@@ -68,6 +77,7 @@ try_guard() {
   answer_box "保存確認" n
   wait_exit 10
   [ "$APP_RC" -eq 0 ] || fail "$how ($wm): exit code $APP_RC after quitting"
+  [ ! -e "$WORK/home/.local/state/zelvar" ] || fail "$how ($wm): a recovery copy of text the user let go"
 }
 
 for how in ctrl+q close ctrl+n; do
