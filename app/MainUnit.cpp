@@ -599,12 +599,11 @@ void TMainForm::CommitSessionData(SessionRequest &request)
         return;
     // No question now (the manager allows none, or the guard's question is open already and
     // waits for its answer): the text is kept as a recovery copy, never written over its file.
-    // With a question open, the session waits for it.
+    // The session does not end while the user is answering, nor when the text could not be kept.
     if (m_asking || !request.allowsInteraction()) {
         try {
             KeepRecoveryCopy();
         } catch (const UserError &) {
-            // Nobody may be asked: the session's end is refused, which the manager reports.
             request.cancel();
             return;
         }
