@@ -4,6 +4,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -113,7 +114,7 @@ QByteArray Utf8Codec::encode(QStringView text)
     return out;
 }
 
-QString Utf8Codec::storable(QStringView text)
+QString Utf8Codec::storable(QStringView text, char16_t next)
 {
     QString out;
     out.reserve(text.size());
@@ -128,11 +129,32 @@ QString Utf8Codec::storable(QStringView text)
         } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             out += text.mid(i, 2);
             ++i;
-        } else if (QChar::isSurrogate(c)) {
+        } else if (QChar::isSurrogate(c) && !isStandIn(c)) {
             out += QChar(replacementCharacter);
         } else {
             out += QChar(c);
         }
+    }
+
+    // From left to right, as the decoder reads: a stand-in that is kept reads back as one byte,
+    // so the next one is judged on its own.
+    char16_t *chars = reinterpret_cast<char16_t *>(out.data());
+    const qsizetype size = out.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        // NUL always reads back as its stand-in.
+        if (!isStandIn(chars[i]) || chars[i] == standInBase || (i > 0 && QChar::isHighSurrogate(chars[i - 1])))
+            continue;
+        // The stand-in's byte and the bytes of up to three characters after it: enough for the
+        // longest sequence.
+        char bytes[1 + 3 * 3];
+        bytes[0] = char(chars[i] - standInBase);
+        const qsizetype following = std::min<qsizetype>(3, size - i - 1);
+        char *end = encodeTo(QStringView(chars + i + 1, following), bytes + 1);
+        if (following < 3 && next != 0)
+            end = encodeTo(QStringView(&next, 1), end);
+        const auto *first = reinterpret_cast<const unsigned char *>(bytes);
+        if (utf8::sequenceLength(first, reinterpret_cast<const unsigned char *>(end)) != 0)
+            chars[i] = replacementCharacter;
     }
     return out;
 }

@@ -46,8 +46,10 @@ public:
         return 3;
     }
 
-    // Text from outside (typing, paste, drop) as the document holds it: UTF-8 stores every
-    // character, so only CR LF or a lone CR becomes LF, a lone surrogate U+FFFD, and NUL its
-    // stand-in.
-    static QString storable(QStringView text);
+    // Text from outside (typing, paste, drop) as the document holds it, so that it reads back as
+    // it looks. UTF-8 stores every character: only CR LF or a lone CR becomes LF, and NUL its
+    // stand-in. A lone surrogate becomes U+FFFD unless it is a stand-in where the decoder could
+    // have made it, with `next` the character that will follow the text (0 for a line break or
+    // the end): not one whose byte would start a character with the bytes after it.
+    static QString storable(QStringView text, char16_t next = 0);
 };

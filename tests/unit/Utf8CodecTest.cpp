@@ -174,27 +174,60 @@ TEST(Utf8Codec, EncodesWithinThreeBytesAUnit)
 struct StorableCase {
     const char *name;
     std::u16string text;
+    char16_t next; // the character after the text, 0 for a line break or the end
     std::u16string expected;
 };
 
 class Utf8StorableTest : public testing::TestWithParam<StorableCase> {};
 
-TEST_P(Utf8StorableTest, KeepsWhatUtf8Stores)
+TEST_P(Utf8StorableTest, KeepsWhatReadsBackAsItLooks)
 {
-    EXPECT_EQ(Utf8Codec::storable(units(GetParam().text)), units(GetParam().expected));
+    EXPECT_EQ(Utf8Codec::storable(units(GetParam().text), GetParam().next), units(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf8StorableTest,
     testing::Values(
-        StorableCase{"every_character", u"値〜€é−¥\U0001F600\uFFFF", u"値〜€é−¥\U0001F600\uFFFF"},
-        StorableCase{"line_breaks", u"a\r\nb\rc\nd\r", u"a\nb\nc\nd\n"},
-        StorableCase{"cr_cr_lf", u"a\r\r\nb", u"a\n\nb"},
-        StorableCase{"lone_high_surrogate", u"a\xD83D" "b", u"a\uFFFD" "b"},
-        StorableCase{"lone_high_surrogate_at_end", u"a\xD83D", u"a\uFFFD"},
-        StorableCase{"stand_in_from_outside", u"a\xDC82z", u"a\uFFFDz"},
-        StorableCase{"reversed_pair", u"\xDE00\xD83D", u"\uFFFD\uFFFD"},
-        StorableCase{"nul", std::u16string(1, u'\0'), u"\xDC00"}),
+        StorableCase{"every_character", u"値〜€é−¥\U0001F600\uFFFF", 0, u"値〜€é−¥\U0001F600\uFFFF"},
+        StorableCase{"line_breaks", u"a\r\nb\rc\nd\r", 0, u"a\nb\nc\nd\n"},
+        StorableCase{"cr_cr_lf", u"a\r\r\nb", 0, u"a\n\nb"},
+        StorableCase{"lone_high_surrogate", u"a\xD83D" "b", 0, u"a\uFFFD" "b"},
+        StorableCase{"lone_high_surrogate_at_end", u"a\xD83D", 0, u"a\uFFFD"},
+        StorableCase{"reversed_pair", u"\xDE00\xD83D", 0, u"\uFFFD\uFFFD"},
+        StorableCase{"low_surrogate_no_stand_in", u"a\xDC41", 0, u"a\uFFFD"},
+        StorableCase{"nul", std::u16string(1, u'\0'), 0, u"\xDC00"},
+        StorableCase{"stand_in_of_nul", u"\xDC00\xDC80", 0, u"\xDC00\xDC80"},
+        StorableCase{"stand_ins_that_stand_alone", u"a\xDCFF\xDC81\xDCC0z", 0, u"a\xDCFF\xDC81\xDCC0z"},
+        // E3 81 82 would read back as あ: the first byte goes, the two after it stand alone.
+        StorableCase{"stand_ins_that_make_a_character", u"\xDCE3\xDC81\xDC82", 0, u"\uFFFD\xDC81\xDC82"},
+        StorableCase{"stand_in_lead_at_end", u"a\xDCC3", 0, u"a\xDCC3"},
+        StorableCase{"stand_in_lead_before_ascii", u"a\xDCC3", u'b', u"a\xDCC3"},
+        StorableCase{"stand_in_lead_before_a_continuation", u"a\xDCC3", 0xDCA9, u"a\uFFFD"},
+        StorableCase{"stand_in_lead_before_character", u"\xDCC3é", 0, u"\xDCC3é"}),
     [](const testing::TestParamInfo<StorableCase> &info) { return std::string(info.param.name); });
+
+// Whatever comes in, and whatever follows it, the document saves bytes that read back as the
+// text looked.
+TEST(Utf8Codec, StorableTextReadsBackAsItLooks)
+{
+    using namespace std::string_literals;
+    const std::u16string pool = u"a=;\r\n\0é値\xD83D\xDE00\xDC00\xDC41\xDC80\xDC81\xDCA9\xDCBF\xDCC3\xDCE3\xDCED\xDCF0\xDCFF"s;
+    const char16_t nexts[] = {0, u'a', 0xDC81, 0xDCA9, u'é'};
+    std::mt19937 random(29);
+    std::uniform_int_distribution<size_t> length(0, 12);
+    std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string text;
+        for (size_t i = length(random); i > 0; --i)
+            text += pool[pick(random)];
+        const char16_t next = nexts[round % std::size(nexts)];
+        const QString stored = Utf8Codec::storable(units(text), next);
+        QString withNext = stored;
+        if (next != 0)
+            withNext += QChar(next);
+        const QString readBack = Utf8Codec::decode(toStd(Utf8Codec::encode(withNext)));
+        ASSERT_EQ(readBack.left(stored.size()), stored) << testing::PrintToString(units(text));
+    }
+}
 
 } // namespace
