@@ -31,6 +31,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -347,6 +348,9 @@ bool TMainForm::runCommand(const std::function<void()> &command)
         return true;
     } catch (const UserError &error) {
         ShowErrorBox(error.message());
+    } catch (const std::bad_alloc &) {
+        // A text too large for the memory left: the command stops, the window stays.
+        ShowErrorBox(QStringLiteral("メモリが不足しているため、処理を完了できませんでした"));
     } catch (const std::exception &error) {
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
     }
