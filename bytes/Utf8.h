@@ -26,9 +26,9 @@ inline int sequenceLength(const unsigned char *p, const unsigned char *end)
         // F0 would be overlong below 90; F4 would pass U+10FFFF from 90 on.
         const unsigned char low = b == 0xF0 ? 0x90 : 0x80;
         const unsigned char high = b == 0xF4 ? 0x8F : 0xBF;
-        return left >= 4 && p[1] >= low && p[1] <= high && isContinuationByte(p[2]) && isContinuationByte(p[3])
-                   ? 4
-                   : 0;
+        if (left < 4 || p[1] < low || p[1] > high)
+            return 0;
+        return isContinuationByte(p[2]) && isContinuationByte(p[3]) ? 4 : 0;
     }
     return 0;
 }

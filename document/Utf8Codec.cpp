@@ -50,7 +50,8 @@ char16_t *Utf8Codec::decodeTo(std::string_view bytes, char16_t *out)
             *out++ = char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
             break;
         case 4: {
-            const char32_t c = char32_t((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
+            const char32_t c =
+                char32_t((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
             *out++ = QChar::highSurrogate(c);
             *out++ = QChar::lowSurrogate(c);
             break;
@@ -142,7 +143,8 @@ QString Utf8Codec::storable(QStringView text, char16_t next)
     const qsizetype size = out.size();
     for (qsizetype i = 0; i < size; ++i) {
         // NUL always reads back as its stand-in.
-        if (!isStandIn(chars[i]) || chars[i] == standInBase || (i > 0 && QChar::isHighSurrogate(chars[i - 1])))
+        const bool secondOfPair = i > 0 && QChar::isHighSurrogate(chars[i - 1]);
+        if (!isStandIn(chars[i]) || chars[i] == standInBase || secondOfPair)
             continue;
         // The stand-in's byte and the bytes of up to three characters after it: enough for the
         // longest sequence.

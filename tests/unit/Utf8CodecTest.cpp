@@ -151,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EncodeCase{"nul", std::u16string(1, u'\0'), std::string(1, '\0')},
                     EncodeCase{"lone_high_surrogate", u"a\xD83D" "b", "a\xef\xbf\xbd" "b"},
                     EncodeCase{"lone_high_surrogate_at_end", u"a\xD83D", "a\xef\xbf\xbd"},
-                    EncodeCase{"two_high_surrogates_then_low", u"\xD83D\xD83D\xDE00", "\xef\xbf\xbd\xf0\x9f\x98\x80"},
+                    EncodeCase{"two_high_surrogates_then_low", u"\xD83D\xD83D\xDE00",
+                               "\xef\xbf\xbd\xf0\x9f\x98\x80"},
                     EncodeCase{"high_surrogate_then_stand_in", u"\xD800\xDC80", "\xf0\x90\x82\x80"},
                     EncodeCase{"lone_low_surrogate_no_stand_in", u"a\xDE00", "a?"},
                     EncodeCase{"lone_low_below_stand_ins", u"\xDC41", "?"},
@@ -211,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Utf8Codec, StorableTextReadsBackAsItLooks)
 {
     using namespace std::string_literals;
-    const std::u16string pool = u"a=;\r\n\0é値\xD83D\xDE00\xDC00\xDC41\xDC80\xDC81\xDCA9\xDCBF\xDCC3\xDCE3\xDCED\xDCF0\xDCFF"s;
+    const std::u16string pool =
+        u"a=;\r\n\0é値\xD83D\xDE00\xDC00\xDC41\xDC80\xDC81\xDCA9\xDCBF\xDCC3\xDCE3\xDCED\xDCF0\xDCFF"s;
     const char16_t nexts[] = {0, u'a', 0xDC81, 0xDCA9, u'é'};
     std::mt19937 random(29);
     std::uniform_int_distribution<size_t> length(0, 12);

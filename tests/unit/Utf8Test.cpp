@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,8 +17,9 @@ class Utf8SequenceTest : public testing::TestWithParam<SequenceCase> {};
 
 TEST_P(Utf8SequenceTest, LengthOfTheFirstCharacter)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(GetParam().bytes.data());
-    EXPECT_EQ(utf8::sequenceLength(p, p + GetParam().bytes.size()), GetParam().length);
+    // Exactly the bytes, so that a read past them is caught by the address sanitizer.
+    const std::vector<unsigned char> bytes(GetParam().bytes.begin(), GetParam().bytes.end());
+    EXPECT_EQ(utf8::sequenceLength(bytes.data(), bytes.data() + bytes.size()), GetParam().length);
 }
 
 // The edges of each form, on both sides.
