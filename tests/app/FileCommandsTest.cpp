@@ -196,7 +196,9 @@ void FileCommandsTest::guard()
         form.ActionOpen->trigger();
         break;
     case Command::Close:
+        // The guard asks once the close request has been handled.
         form.close();
+        QCoreApplication::processEvents();
         break;
     }
 
