@@ -1,0 +1,102 @@
+#include "EditArea.h"
+
+#include <QTextBlock>
+#include <QtTest>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Every allocation of the program is counted while counting is on: laying a line out makes a
+// layout object and its engine, so a layout that visits every line shows as thousands of them.
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+class AllocationCount {
+public:
+    AllocationCount()
+    {
+        allocations = 0;
+        counting = true;
+    }
+    ~AllocationCount() { counting = false; }
+    long count() const { return allocations; }
+};
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    if (void *memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+class LineLayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void shorteningTheWidestLineLaysOutOnlyWhatIsShown_data();
+    void shorteningTheWidestLineLaysOutOnlyWhatIsShown();
+};
+
+void LineLayoutTest::shorteningTheWidestLineLaysOutOnlyWhatIsShown_data()
+{
+    QTest::addColumn<int>("widest");
+    // The last line's change is passed on into the line before it, any other's into the next.
+    QTest::newRow("first line") << 0;
+    QTest::newRow("a line in the middle") << 5000;
+    QTest::newRow("last line") << 9999;
+}
+
+void LineLayoutTest::shorteningTheWidestLineLaysOutOnlyWhatIsShown()
+{
+    QFETCH(int, widest);
+    const int lines = 10000;
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += (i == widest ? QByteArray(300, 'w') : "line " + QByteArray::number(i) + " = x;") + "\r\n";
+    QTemporaryDir folder;
+    QFile file(folder.filePath("lines.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+    EditArea edit;
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.Lines()->LoadFromFile(file.fileName());
+
+    // The widest line shown, then made wider: Qt's own layout would now take it for its widest.
+    QTextCursor cursor(edit.document()->findBlockByNumber(widest));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    edit.setTextCursor(cursor);
+    cursor.insertText(QStringLiteral("ww"));
+    QCoreApplication::processEvents();
+    edit.repaint();
+
+    AllocationCount count;
+    cursor.deletePreviousChar();
+    edit.repaint();
+    QCoreApplication::processEvents();
+    const long made = count.count();
+
+    // Qt's own layout makes a layout object for every line here: some 30,000 allocations. Laying
+    // out the edited and the shown lines takes a few hundred.
+    QVERIFY2(made < lines / 4, qPrintable(QStringLiteral("%1 allocations for one edit").arg(made)));
+}
+
+QTEST_MAIN(LineLayoutTest)
+#include "LineLayoutTest.moc"
