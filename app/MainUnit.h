@@ -103,6 +103,9 @@ public:
     // Refreshes the enabled state of the editing commands.
     void UpdateActions();
 
+    // No menu of the bars: the window has no command to hide them.
+    QMenu *createPopupMenu() override { return nullptr; }
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

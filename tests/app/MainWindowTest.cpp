@@ -10,9 +10,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <stdexcept>
 
 class MainWindowTest : public QObject {
@@ -34,6 +36,8 @@ private slots:
     void errorBox();
     void findThroughTheWindow();
     void exitClosesAnUnmodifiedWindow();
+    void noMenuOnTheBars_data();
+    void noMenuOnTheBars();
 
 private:
     // One window, never shown, for the tests that only read how the commands are laid out.
@@ -69,6 +73,22 @@ QMenu *menuTitled(const WindowHarness &window, const QString &title)
             return item->menu();
     }
     return nullptr;
+}
+
+// Runs `act` and, a moment later, `look` with the popup then open (nullptr for none), then closes
+// that popup. A popup that runs its own event loop is looked at from inside it.
+void lookAtPopup(const std::function<void()> &act, const std::function<void(QWidget *popup)> &look)
+{
+    bool looked = false;
+    QTimer::singleShot(100, [&] {
+        QWidget *popup = QApplication::activePopupWidget();
+        look(popup);
+        if (popup)
+            popup->close();
+        looked = true;
+    });
+    act();
+    QVERIFY(QTest::qWaitFor([&] { return looked; }));
 }
 
 } // namespace
@@ -427,6 +447,44 @@ void MainWindowTest::exitClosesAnUnmodifiedWindow()
     window.form->FileExit1->trigger();
     QVERIFY(!window.form->isVisible());
     QVERIFY(window.boxes.isEmpty());
+}
+
+void MainWindowTest::noMenuOnTheBars_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("tool bar") << "ToolBarMain";
+    QTest::newRow("work bar") << "PanelWorkBar";
+    QTest::newRow("menu bar") << "";
+}
+
+void MainWindowTest::noMenuOnTheBars()
+{
+    QFETCH(QString, bar);
+
+    WindowHarness window;
+    QVERIFY(window.showActive());
+    QWidget *target = bar.isEmpty() ? static_cast<QWidget *>(window.form->menuBar())
+                                    : window.form->findChild<QToolBar *>(bar);
+    QVERIFY(target);
+    // A right click at the bar's far end, where no button is.
+    const QPoint at(target->width() - 2, target->height() / 2);
+    bool shown = false;
+    QStringList items;
+    lookAtPopup(
+        [&] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+            QCoreApplication::sendEvent(target, &click);
+        },
+        [&](QWidget *popup) {
+            shown = popup;
+            if (popup)
+                for (const QAction *item : popup->actions())
+                    items.append(item->text());
+        });
+    QCOMPARE(items, QStringList());
+    QVERIFY(!shown);
+    QVERIFY(window.form->ToolBarMain->isVisible());
+    QVERIFY(window.form->PanelWorkBar->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)
