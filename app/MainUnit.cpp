@@ -152,7 +152,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     connect(MainEdit, &EditArea::OnSelectionChange, this, &TMainForm::MainEditSelectionChange);
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
-    connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateActions);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
     readClipboardState();
@@ -620,7 +620,7 @@ void TMainForm::UpdateActions()
 {
     if (!MainEdit || !EditUndo1)
         return;
-    const bool focused = MainEdit->hasFocus();
+    const bool focused = m_commandFocus == MainEdit;
     const bool selection = MainEdit->textCursor().hasSelection();
     const bool hasText = !MainEdit->document()->isEmpty();
     EditUndo1->setEnabled(focused && MainEdit->document()->isUndoAvailable());
@@ -630,6 +630,13 @@ void TMainForm::UpdateActions()
     EditPaste1->setEnabled(focused && m_clipboardHasText);
     EditSelectAll1->setEnabled(focused && hasText);
     SearchFind1->setEnabled(focused && hasText);
+}
+
+void TMainForm::followFocus(QWidget *now)
+{
+    if (!qobject_cast<QMenuBar *>(now) && !qobject_cast<QMenu *>(now))
+        m_commandFocus = now;
+    UpdateActions();
 }
 
 void TMainForm::readClipboardState()

@@ -3,6 +3,7 @@
 #include "MessageBox.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -128,6 +129,7 @@ private:
     QString runFileDialog(QFileDialog *dialog, DialogMemory &memory);
     void findNext();
     void readClipboardState();
+    void followFocus(QWidget *now);
     void commitData(QSessionManager &manager);
 
     MessageBoxes m_messageBoxes;
@@ -137,4 +139,7 @@ private:
     DialogMemory m_saveMemory;
     bool m_shown = false;
     bool m_clipboardHasText = false;
+    // The control that has the keyboard focus for the commands: the menu bar and menus take it
+    // while they are used from the keyboard, yet their commands act on the control before them.
+    QPointer<QWidget> m_commandFocus;
 };

@@ -36,6 +36,7 @@ private slots:
     void errorBox();
     void findThroughTheWindow();
     void exitClosesAnUnmodifiedWindow();
+    void menuFromTheKeyboardKeepsTheEditingCommands();
     void noMenuOnTheBars_data();
     void noMenuOnTheBars();
 
@@ -447,6 +448,38 @@ void MainWindowTest::exitClosesAnUnmodifiedWindow()
     window.form->FileExit1->trigger();
     QVERIFY(!window.form->isVisible());
     QVERIFY(window.boxes.isEmpty());
+}
+
+void MainWindowTest::menuFromTheKeyboardKeepsTheEditingCommands()
+{
+    WindowHarness window;
+    QVERIFY(window.showActive());
+    QGuiApplication::clipboard()->clear();
+    EditArea *edit = window.edit();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_End);
+
+    QTest::keyClick(edit, Qt::Key_E, Qt::AltModifier);
+    QMenu *menu = menuTitled(window, QStringLiteral("編集(&E)"));
+    QTRY_VERIFY(menu->isVisible());
+    const auto enabled = [&](const char *name) { return command(window, name)->isEnabled(); };
+    QVERIFY(enabled("EditUndo1"));
+    QVERIFY(enabled("EditPaste1"));
+    QVERIFY(enabled("EditSelectAll1"));
+    QVERIFY(!enabled("EditCut1"));
+    QVERIFY(!enabled("EditCopy1"));
+    QVERIFY(!enabled("EditDelete1"));
+    // The tool bar's buttons keep their states while the menu is open.
+    for (QAction *action : {window.form->EditPaste1, window.form->EditUndo1})
+        QVERIFY(window.form->ToolBarMain->widgetForAction(action)->isEnabled());
+
+    QTest::keyClick(menu, Qt::Key_A);
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("abc"));
+    QTRY_VERIFY(edit->hasFocus());
+    QVERIFY(enabled("EditCut1"));
 }
 
 void MainWindowTest::noMenuOnTheBars_data()
