@@ -313,7 +313,10 @@ void EditArea::focusInEvent(QFocusEvent *event)
 
 void EditArea::focusOutEvent(QFocusEvent *event)
 {
-    showSelection(false);
+    // A menu over the area, its own or the window's opened from the keyboard, leaves the text
+    // where it was: the selection stays in sight until another control or window takes the focus.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::MenuBarFocusReason)
+        showSelection(false);
     QPlainTextEdit::focusOutEvent(event);
 }
 

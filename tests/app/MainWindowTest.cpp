@@ -37,6 +37,8 @@ private slots:
     void findThroughTheWindow();
     void exitClosesAnUnmodifiedWindow();
     void menuFromTheKeyboardKeepsTheEditingCommands();
+    void selectionStaysInSightUnderAMenu_data();
+    void selectionStaysInSightUnderAMenu();
     void noMenuOnTheBars_data();
     void noMenuOnTheBars();
 
@@ -90,6 +92,20 @@ void lookAtPopup(const std::function<void()> &act, const std::function<void(QWid
     });
     act();
     QVERIFY(QTest::qWaitFor([&] { return looked; }));
+}
+
+// Whether the editing area shows a selection: some of its pixels have the highlight colour.
+bool showsHighlight(EditArea *edit)
+{
+    const QRgb highlight = QApplication::palette(edit).color(QPalette::Active, QPalette::Highlight).rgb();
+    const QImage image = edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == highlight)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -480,6 +496,50 @@ void MainWindowTest::menuFromTheKeyboardKeepsTheEditingCommands()
     QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("abc"));
     QTRY_VERIFY(edit->hasFocus());
     QVERIFY(enabled("EditCut1"));
+}
+
+void MainWindowTest::selectionStaysInSightUnderAMenu_data()
+{
+    QTest::addColumn<bool>("rightClick"); // else the edit menu from the keyboard
+    QTest::newRow("context menu") << true;
+    QTest::newRow("menu from the keyboard") << false;
+}
+
+void MainWindowTest::selectionStaysInSightUnderAMenu()
+{
+    QFETCH(bool, rightClick);
+
+    WindowHarness window;
+    QVERIFY(window.showActive());
+    EditArea *edit = window.edit();
+    edit->setPlainText(QStringLiteral("abc = def;"));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(showsHighlight(edit));
+
+    bool shown = false;
+    bool highlighted = false;
+    lookAtPopup(
+        [&] {
+            if (rightClick) {
+                const QPoint at(5, 5);
+                QContextMenuEvent click(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
+                QCoreApplication::sendEvent(edit->viewport(), &click);
+            } else {
+                QTest::keyClick(edit, Qt::Key_E, Qt::AltModifier);
+            }
+        },
+        [&](QWidget *popup) {
+            shown = popup;
+            highlighted = showsHighlight(edit);
+        });
+    QVERIFY(shown);
+    QVERIFY(highlighted);
+    QTest::keyClick(window.form->menuBar(), Qt::Key_Escape);
+
+    // The focus going elsewhere hides it.
+    window.form->FindDialogBox->present();
+    QTRY_VERIFY(!edit->hasFocus());
+    QVERIFY(!showsHighlight(edit));
 }
 
 void MainWindowTest::noMenuOnTheBars_data()
