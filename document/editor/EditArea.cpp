@@ -251,6 +251,10 @@ bool EditArea::event(QEvent *event)
 
 void EditArea::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        openPopupAtCaret();
+        return;
+    }
     if (isCommandKey(event)) {
         event->accept(); // its command is disabled
         return;
@@ -303,6 +307,14 @@ void EditArea::contextMenuEvent(QContextMenuEvent *event)
         m_popupMenu->exec(event->globalPos());
     else
         QPlainTextEdit::contextMenuEvent(event);
+}
+
+void EditArea::openPopupAtCaret()
+{
+    // Where the platform opens it for the Menu key.
+    const QPoint caret = cursorRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, caret, viewport()->mapToGlobal(caret));
+    contextMenuEvent(&menu);
 }
 
 void EditArea::focusInEvent(QFocusEvent *event)

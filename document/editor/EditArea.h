@@ -110,6 +110,8 @@ private:
     void notifySelectionChange();
     bool isCommandKey(const QKeyEvent *event) const;
     void showSelection(bool shown);
+    // Shift+F10: the context menu at the caret.
+    void openPopupAtCaret();
 
     // While line writes are batched: the cursor that makes them, where the caret goes, and what
     // the batch knows of the lines.

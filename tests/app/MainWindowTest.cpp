@@ -39,6 +39,8 @@ private slots:
     void menuFromTheKeyboardKeepsTheEditingCommands();
     void selectionStaysInSightUnderAMenu_data();
     void selectionStaysInSightUnderAMenu();
+    void menuKeys_data();
+    void menuKeys();
     void noMenuOnTheBars_data();
     void noMenuOnTheBars();
 
@@ -540,6 +542,28 @@ void MainWindowTest::selectionStaysInSightUnderAMenu()
     window.form->FindDialogBox->present();
     QTRY_VERIFY(!edit->hasFocus());
     QVERIFY(!showsHighlight(edit));
+}
+
+void MainWindowTest::menuKeys_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Shift+F10") << QKeyCombination(Qt::ShiftModifier, Qt::Key_F10) << "PopupMenu";
+    QTest::newRow("F10") << QKeyCombination(Qt::Key_F10) << "MenuFile";
+}
+
+void MainWindowTest::menuKeys()
+{
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, menu);
+
+    WindowHarness window;
+    QVERIFY(window.showActive());
+    window.edit()->setPlainText(QStringLiteral("abc"));
+    QString shown;
+    lookAtPopup([&] { QTest::keyClick(window.edit(), key.key(), key.keyboardModifiers()); },
+                [&](QWidget *popup) { shown = popup ? popup->objectName() : QString(); });
+    QCOMPARE(shown, menu);
 }
 
 void MainWindowTest::noMenuOnTheBars_data()
