@@ -511,6 +511,11 @@ QString TMainForm::runFileDialog(QFileDialog *dialog, DialogMemory &memory)
     // Each dialog offers what was last confirmed in it; a cancel changes nothing.
     dialog->setDirectory(memory.directory);
     dialog->selectFile(memory.path.isEmpty() ? QString() : fileNamePart(memory.path));
+    // The name stands in the field without its file picked in the list. With the file picked,
+    // a full path typed over the name can leave the folder itself picked beside the typed file
+    // (when the file is the first one listed) and the dialog refuses to open.
+    if (auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView")))
+        list->selectionModel()->clearSelection();
     if (!memory.filter.isEmpty())
         dialog->selectNameFilter(memory.filter);
     const int result = dialog->exec();
