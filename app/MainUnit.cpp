@@ -132,9 +132,6 @@ TMainForm::TMainForm(QWidget *parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Zelvar"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
-    QFont font(QStringLiteral("Noto Sans CJK JP"));
-    font.setPixelSize(12);
-    setFont(font);
     resize(696, 480);
 
     MainEdit = new EditArea(this);

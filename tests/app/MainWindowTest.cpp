@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,12 +42,15 @@ private slots:
     void selectionStaysInSightUnderAMenu();
     void menuKeys_data();
     void menuKeys();
+    void oneUserInterfaceFont();
     void noMenuOnTheBars_data();
     void noMenuOnTheBars();
 
 private:
     // One window, never shown, for the tests that only read how the commands are laid out.
     std::unique_ptr<WindowHarness> m_layout;
+    // The desktop's font, as Qt has it before the program sets its own.
+    QFont m_desktopFont;
 };
 
 namespace {
@@ -114,6 +118,7 @@ bool showsHighlight(EditArea *edit)
 
 void MainWindowTest::initTestCase()
 {
+    m_desktopFont = QApplication::font();
     m_layout = std::make_unique<WindowHarness>();
 }
 
@@ -564,6 +569,23 @@ void MainWindowTest::menuKeys()
     lookAtPopup([&] { QTest::keyClick(window.edit(), key.key(), key.keyboardModifiers()); },
                 [&](QWidget *popup) { shown = popup ? popup->objectName() : QString(); });
     QCOMPARE(shown, menu);
+}
+
+void MainWindowTest::oneUserInterfaceFont()
+{
+    WindowHarness window;
+    window.show();
+    TMainForm &form = *window.form;
+    const QList<QWidget *> parts = {form.menuBar(), menuTitled(window, QStringLiteral("ファイル(&F)")), form.PopupMenu,
+                                    form.BtnZelvar, form.StatusPanels[0], form.StatusPanels[2],
+                                    form.FindDialogBox, form.OpenDialog()};
+    for (QWidget *part : parts) {
+        QCOMPARE(QFontInfo(part->font()).family(), QStringLiteral("Noto Sans CJK JP"));
+        QCOMPARE(part->font().pointSizeF(), m_desktopFont.pointSizeF());
+    }
+    const QFontInfo text(window.edit()->font());
+    QCOMPARE(text.family(), QStringLiteral("Noto Sans Mono CJK JP"));
+    QCOMPARE(text.pixelSize(), 16);
 }
 
 void MainWindowTest::noMenuOnTheBars_data()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationLook.h"
 #include "EditArea.h"
 #include "MainUnit.h"
 
@@ -39,7 +40,7 @@ struct DialogRun {
 
 class WindowHarness {
 public:
-    WindowHarness() : form(std::make_unique<TMainForm>())
+    WindowHarness() : form(makeWindow())
     {
         form->messageBoxes().setResponder([this](const QString &text, const QString &caption, unsigned flags) {
             boxes.append({text, caption, flags});
@@ -107,6 +108,17 @@ public:
     QStringList dialogQuestions;
 
 private:
+    // The window, in the program's look as main() sets it before the first window.
+    static std::unique_ptr<TMainForm> makeWindow()
+    {
+        static const bool looked = [] {
+            setApplicationLook();
+            return true;
+        }();
+        Q_UNUSED(looked);
+        return std::make_unique<TMainForm>();
+    }
+
     void answerVisibleDialog(QFileDialog *dialog)
     {
         const bool expected = !dialogAnswers.empty() && dialogAnswers.front().dialog == dialog;
