@@ -1,5 +1,5 @@
 #pragma once
 
-// What all the program's windows share, set once the application exists: the style and one
-// Japanese font for the whole user interface, at the desktop's size.
+// What all the program's windows share, set once the application exists: the style, the
+// program's icon and one Japanese font for the whole user interface, at the desktop's size.
 void setApplicationLook();
