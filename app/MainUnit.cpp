@@ -2,6 +2,7 @@
 
 #include "EditArea.h"
 #include "FindDialog.h"
+#include "StatusPanel.h"
 #include "SwapCommand.h"
 #include "SwapRule.h"
 #include "TextSearch.h"
@@ -16,11 +17,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextDocument>
@@ -279,19 +282,31 @@ void TMainForm::createStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    bar->setFont(QApplication::font());
-    const int widths[] = {210, 100, 125, 50};
+    // The panels abut in one row of their own, so that no gap of the bar's comes between them:
+    // panel 0 takes what the others leave, panels 1 and 2 keep at least their widths and always
+    // their whole texts, and panel 3 is the end piece that holds the size grip.
+    bar->setSizeGripEnabled(false);
+    auto *row = new QWidget(bar);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int widths[] = {0, 100, 125, 32};
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
-        auto *panel = new QLabel(bar);
+        auto *panel = new StatusPanel(widths[i], i > 0, row);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(0);
-        if (i < 3)
-            panel->setFixedWidth(widths[i]);
         if (i == 1 || i == 2)
             panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        bar->addWidget(panel, i == 3 ? 1 : 0);
         StatusPanels[i] = panel;
     }
+    StatusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPanels[3]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *endLayout = new QHBoxLayout(StatusPanels[3]);
+    endLayout->setContentsMargins(0, 0, 0, 0);
+    endLayout->addWidget(new QSizeGrip(StatusPanels[3]), 0, Qt::AlignRight | Qt::AlignBottom);
+    for (size_t i = 0; i < StatusPanels.size(); ++i)
+        layout->addWidget(StatusPanels[i], i == 0 ? 1 : 0);
+    bar->addWidget(row, 1);
+
     StatusPanels[0]->setText(QStringLiteral("for Automatic Help"));
     StatusPanels[1]->setText(QStringLiteral("12行 250桁"));
     StatusPanels[2]->setText(QStringLiteral("全 512行 2700文字"));
@@ -570,15 +585,6 @@ void TMainForm::MainEditSelectionChange()
     UpdateActions();
 }
 
-void TMainForm::FormResize()
-{
-    const int width = statusBar()->width() - StatusPanels[1]->width() - StatusPanels[2]->width() - 32;
-    // Too narrow for the message panel: it gives way and the other panels keep their widths.
-    StatusPanels[0]->setVisible(width > 0);
-    if (width > 0)
-        StatusPanels[0]->setFixedWidth(width);
-}
-
 void TMainForm::FormShow()
 {
     ActionNewExecute();
@@ -594,12 +600,6 @@ void TMainForm::showEvent(QShowEvent *event)
         runCommand([this] { FormShow(); });
     }
     QMainWindow::showEvent(event);
-}
-
-void TMainForm::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    FormResize();
 }
 
 bool TMainForm::event(QEvent *event)

@@ -84,7 +84,6 @@ public:
     // Status bar and first show
     void UpdateStatusBar();
     void MainEditSelectionChange();
-    void FormResize();
     void FormShow();
 
     // Help, version, copy all
@@ -110,7 +109,6 @@ public:
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
