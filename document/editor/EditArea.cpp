@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -85,12 +86,17 @@ EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
     font.setPixelSize(16);
     setFont(font);
     showSelection(false);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditArea::notifySelectionChange);
     connect(this, &QPlainTextEdit::selectionChanged, this, &EditArea::notifySelectionChange);
     connect(this, &QPlainTextEdit::textChanged, this, &EditArea::notifySelectionChange);
 }
 
-EditArea::~EditArea() = default;
+EditArea::~EditArea()
+{
+    // The focus leaves the area while its bases are destroyed; it must not reach followFocus.
+    disconnect(m_focusWatch);
+}
 
 QByteArray EditArea::Text() const
 {
@@ -323,13 +329,12 @@ void EditArea::focusInEvent(QFocusEvent *event)
     QPlainTextEdit::focusInEvent(event);
 }
 
-void EditArea::focusOutEvent(QFocusEvent *event)
+void EditArea::followFocus(QWidget *now)
 {
     // A menu over the area, its own or the window's opened from the keyboard, leaves the text
     // where it was: the selection stays in sight until another control or window takes the focus.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::MenuBarFocusReason)
+    if (now != this && !qobject_cast<QMenu *>(now) && !qobject_cast<QMenuBar *>(now))
         showSelection(false);
-    QPlainTextEdit::focusOutEvent(event);
 }
 
 void EditArea::showSelection(bool shown)

@@ -97,7 +97,6 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     friend class EditLines;
@@ -110,6 +109,7 @@ private:
     void notifySelectionChange();
     bool isCommandKey(const QKeyEvent *event) const;
     void showSelection(bool shown);
+    void followFocus(QWidget *now);
     // Shift+F10: the context menu at the caret.
     void openPopupAtCaret();
 
@@ -134,5 +134,6 @@ private:
     ByteTally *m_tally;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;
+    QMetaObject::Connection m_focusWatch;
     mutable Batch m_batch; // mutable: the snapshot is made by the first read
 };

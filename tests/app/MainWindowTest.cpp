@@ -541,11 +541,10 @@ void MainWindowTest::selectionStaysInSightUnderAMenu()
         });
     QVERIFY(shown);
     QVERIFY(highlighted);
-    QTest::keyClick(window.form->menuBar(), Qt::Key_Escape);
 
-    // The focus going elsewhere hides it.
+    // The focus going elsewhere hides it, also straight from the menu bar.
     window.form->FindDialogBox->present();
-    QTRY_VERIFY(!edit->hasFocus());
+    QTRY_VERIFY(window.form->FindDialogBox->findChild<QLineEdit *>(QStringLiteral("findWhat"))->hasFocus());
     QVERIFY(!showsHighlight(edit));
 }
 
