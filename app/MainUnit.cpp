@@ -236,8 +236,10 @@ void TMainForm::createMenus()
 
     // F10 opens the first menu, as in other programs of the desktop; Alt alone goes to the bar.
     auto *toMenuBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(toMenuBar, &QShortcut::activated, this,
-            [this] { menuBar()->setActiveAction(menuBar()->actions().constFirst()); });
+    connect(toMenuBar, &QShortcut::activated, this, [this, file] {
+        menuBar()->setActiveAction(file->menuAction());
+        file->setActiveAction(file->actions().constFirst());
+    });
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
