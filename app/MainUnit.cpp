@@ -1,7 +1,9 @@
 #include "MainUnit.h"
 
+#include "Cp932Codec.h"
 #include "EditArea.h"
 #include "FindDialog.h"
+#include "SessionRequest.h"
 #include "StatusPanel.h"
 #include "SwapCommand.h"
 #include "SwapRule.h"
@@ -21,16 +23,21 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QShortcut>
 #include <QSizeGrip>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
+
+#include <algorithm>
+#include <new>
 
 namespace {
 
@@ -61,7 +68,7 @@ const ActionSpec actionTable[] = {
      "現在編集中の内容をクリップボードに一括コピーします。", "Ctrl+B", "copy-all",
      [](TMainForm &f) { f.ActionCopytoClipboardExecute(); }},
     {&TMainForm::FileExit1, "FileExit1", "終了(&X)", "終了|アプリケーションを終了する", "Ctrl+Q", "exit",
-     [](TMainForm &f) { f.close(); }},
+     [](TMainForm &f) { f.CloseAfterGuard(); }},
     {&TMainForm::EditUndo1, "EditUndo1", "元に戻す(&U)", "元に戻す|直前の変更を元に戻す", "Ctrl+Z", "undo",
      [](TMainForm &f) { f.MainEdit->undo(); }},
     {&TMainForm::EditCut1, "EditCut1", "切り取り(&T)", "切り取り|選択部分を切り取り、クリップボードに送る", "Ctrl+X", "cut",
@@ -118,6 +125,18 @@ QString fileNamePart(const QString &path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+// The session manager's request as Qt hands it to the window.
+class QtSessionRequest : public SessionRequest {
+public:
+    explicit QtSessionRequest(QSessionManager &manager) : m_manager(manager) {}
+    bool allowsInteraction() override { return m_manager.allowsInteraction(); }
+    void release() override { m_manager.release(); }
+    void cancel() override { m_manager.cancel(); }
+
+private:
+    QSessionManager &m_manager;
+};
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -156,7 +175,14 @@ TMainForm::TMainForm(QWidget *parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
+    connect(MainEdit->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (removed || added)
+            m_sessionAnswered = false;
+    });
+    // The session manager's Die comes as the application's Quit.
+    qApp->installEventFilter(this);
     readClipboardState();
+    RecoveryFolder = recovery::defaultFolder();
 
     // The document starts unnamed and unmodified. The open dialog starts on all files, the save
     // dialog on text files; each then offers what was last confirmed in it.
@@ -363,6 +389,9 @@ bool TMainForm::runCommand(const std::function<void()> &command)
         return true;
     } catch (const UserError &error) {
         ShowErrorBox(error.message());
+    } catch (const std::bad_alloc &) {
+        // A text too large for the memory left: the command stops, the window stays.
+        ShowErrorBox(QStringLiteral("メモリが不足しているため、処理を完了できませんでした"));
     } catch (const std::exception &error) {
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
     }
@@ -435,6 +464,7 @@ bool TMainForm::CheckSaveModified()
 {
     if (!MainEdit->Modified())
         return true;
+    const QScopedValueRollback asking(m_asking, true);
     switch (MessageBox(QStringLiteral("変更内容がまだ保存されていません。保存しますか？"), QStringLiteral("保存確認"),
                        mb::YesNoCancel | mb::IconQuestion)) {
     case mb::IdYes:
@@ -473,6 +503,8 @@ void TMainForm::SaveFile(const QString &path)
         SetTitleName(fileNamePart(path));
         StatusPanels[0]->setText(path + QStringLiteral(" に保存しました。"));
     });
+    if (SaveSucceeded)
+        DropOwnRecoveryCopy();
 }
 
 void TMainForm::ActionNewExecute()
@@ -551,22 +583,148 @@ void TMainForm::FormCloseQuery(bool &CanClose)
         CanClose = false;
 }
 
+void TMainForm::CloseAfterGuard()
+{
+    if (m_asking)
+        return;
+    bool canClose = true;
+    if (!runCommand([&] { FormCloseQuery(canClose); }) || !canClose)
+        return;
+    m_closeAllowed = true;
+    close();
+}
+
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    bool canClose = true;
-    const bool asked = runCommand([&] { FormCloseQuery(canClose); });
-    event->setAccepted(asked && canClose);
+    if (m_closeAllowed || (!m_asking && !MainEdit->Modified())) {
+        if (!m_closeKeepsCopy)
+            DropOwnRecoveryCopy();
+        event->accept();
+        return;
+    }
+    // The guard asks after this event, never inside it: while Qt handles one close of the
+    // window, it takes a second close request (the close box again, the task bar) as granted,
+    // closes the window under the open box and ends the program. A request that comes while a
+    // question is open is ignored.
+    event->ignore();
+    if (m_asking || m_closePending)
+        return;
+    m_closePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_closePending = false;
+            CloseAfterGuard();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::commitData(QSessionManager &manager)
 {
-    if (!manager.allowsInteraction())
+    QtSessionRequest request(manager);
+    CommitSessionData(request);
+}
+
+void TMainForm::CommitSessionData(SessionRequest &request)
+{
+    m_sessionAnswered = false;
+    if (!MainEdit->Modified())
         return;
+    // No question now (the manager allows none, or the guard's question is open already and
+    // waits for its answer): the text is kept as a recovery copy, never written over its file.
+    // The session does not end while the user is answering, nor when the text could not be kept.
+    if (m_asking || !request.allowsInteraction()) {
+        try {
+            KeepRecoveryCopy();
+        } catch (const UserError &) {
+            request.cancel();
+            return;
+        }
+        if (m_asking)
+            request.cancel();
+        return;
+    }
     bool canClose = true;
-    const bool asked = runCommand([&] { FormCloseQuery(canClose); });
-    manager.release();
-    if (!asked || !canClose)
-        manager.cancel();
+    if (runCommand([&] { FormCloseQuery(canClose); }) && canClose) {
+        // The answer holds for this session's end: its Die closes the window without a question.
+        m_sessionAnswered = true;
+        request.release();
+    } else {
+        // Qt ends the question with the end of the session cancelled.
+        request.cancel();
+    }
+}
+
+bool TMainForm::KeepTextForQuit()
+{
+    // Qt quits on its own once the window has closed: the guard has dealt with the text then.
+    if (m_closeAllowed || !MainEdit->Modified() || m_sessionAnswered) {
+        m_closeAllowed = true;
+        return true;
+    }
+    if (m_keeping)
+        return false;
+    const QScopedValueRollback keeping(m_keeping, true);
+    if (!runCommand([this] { KeepRecoveryCopy(); }))
+        return false;
+    m_closeAllowed = true;
+    m_closeKeepsCopy = true;
+    return true;
+}
+
+void TMainForm::KeepRecoveryCopy()
+{
+    m_ownCopy = recovery::write(RecoveryFolder, m_ownCopy ? m_ownCopy->id : recovery::newId(), MainEdit->Text(),
+                                FileName);
+}
+
+void TMainForm::DropOwnRecoveryCopy()
+{
+    // The text was saved, or the user let it go: a copy this run kept of it is stale. One that
+    // cannot be removed is offered again at the next start, which loses nothing.
+    if (!m_ownCopy)
+        return;
+    try {
+        recovery::remove(*m_ownCopy);
+        m_ownCopy.reset();
+    } catch (const UserError &) {
+    }
+}
+
+void TMainForm::OfferRecoveryCopies()
+{
+    const QScopedValueRollback asking(m_asking, true);
+    for (const recovery::Copy &copy : recovery::find(RecoveryFolder)) {
+        const QString name = copy.fileName.isEmpty() ? QStringLiteral("新規") : copy.fileName;
+        // Declining removes the text for good, so it takes "No" itself: Cancel, Escape and the
+        // box's close button keep the copy for the next start.
+        const int answer = MessageBox(QStringLiteral("保存されないまま終了した内容が残っています。復元しますか？\n\n%1\n\n"
+                                                     "「いいえ」を選ぶと破棄します。「キャンセル」を選ぶと次回の起動時に"
+                                                     "もう一度尋ねます。")
+                                          .arg(name),
+                                      QStringLiteral("復元確認"), mb::YesNoCancel | mb::IconQuestion);
+        if (answer == mb::IdYes) {
+            RestoreRecoveryCopy(copy);
+            return;
+        }
+        if (answer != mb::IdNo)
+            return;
+        recovery::remove(copy);
+    }
+}
+
+void TMainForm::RestoreRecoveryCopy(const recovery::Copy &copy)
+{
+    {
+        WaitCursor wait;
+        MainEdit->Lines()->LoadFromFile(copy.textPath);
+    }
+    // The text comes back as it was left: unsaved, under its file's name.
+    FileName = copy.fileName;
+    MainEdit->SetModified(true);
+    SetTitleName(FileName.isEmpty() ? QStringLiteral("新規") : fileNamePart(FileName));
+    StatusPanels[0]->setText(QStringLiteral("保存されていなかった内容を復元しました。"));
+    recovery::remove(copy);
 }
 
 // --- Status bar and first show ---
@@ -576,7 +734,14 @@ void TMainForm::UpdateStatusBar()
     const int position = MainEdit->SelStart();
     const int line = MainEdit->LineFromChar(position);
     const int start = MainEdit->LineIndex(line);
-    StatusPanels[1]->setText(QStringLiteral("%1行 %2桁").arg(line + 1).arg(position - start + 1));
+    // A duplicate code shows as its character and a selector: the selector takes no column.
+    // Only the line's text before the caret is read.
+    QTextCursor before(MainEdit->document());
+    before.setPosition(start);
+    before.setPosition(position, QTextCursor::KeepAnchor);
+    const QString text = before.selectedText();
+    const auto selectors = std::count_if(text.begin(), text.end(), [](QChar c) { return Cp932Codec::isSelector(c.unicode()); });
+    StatusPanels[1]->setText(QStringLiteral("%1行 %2桁").arg(line + 1).arg(position - start - selectors + 1));
     StatusPanels[2]->setText(QStringLiteral("全 %1行 %2文字").arg(MainEdit->Lines()->Count()).arg(MainEdit->TextLength()));
     StatusPanels[3]->setText(QString());
 }
@@ -616,6 +781,9 @@ bool TMainForm::event(QEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The session ends now (the manager's Die): no question can be asked any more.
+    if (watched == qApp && event->type() == QEvent::Quit)
+        return !KeepTextForQuit();
     if (event->type() == QEvent::ToolTip) {
         auto *button = static_cast<QToolButton *>(watched);
         if (button->defaultAction())

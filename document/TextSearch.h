@@ -9,6 +9,8 @@ class QTextDocument;
 // its start; the search stops at the end or the start of the text instead of wrapping round.
 // Going up, a hit ends at or before the selection's start.
 // Case counts only with `matchCase`; with `wholeWord` a hit must not be part of a longer word.
+// A hit never parts a duplicate code's character from its selector: one that ends on the
+// character takes the selector too.
 // Returns a cursor selecting the hit, or a null cursor when there is none or `what` is empty.
 QTextCursor findText(const QTextDocument *document, const QTextCursor &selection,
                      const QString &what, bool wholeWord, bool matchCase, bool down);

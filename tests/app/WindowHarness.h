@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +43,8 @@ class WindowHarness {
 public:
     WindowHarness() : form(makeWindow())
     {
+        // Recovery copies go to a folder of the test's own, never to the user's.
+        form->RecoveryFolder = recoveryDir.filePath(QStringLiteral("zelvar"));
         form->messageBoxes().setResponder([this](const QString &text, const QString &caption, unsigned flags) {
             boxes.append({text, caption, flags});
             if (answers.empty())
@@ -98,6 +101,7 @@ public:
         form->ActionOpen->trigger();
     }
 
+    QTemporaryDir recoveryDir;
     std::unique_ptr<TMainForm> form;
     QList<BoxCall> boxes;
     std::deque<int> answers;
