@@ -5,6 +5,7 @@
 #include "FindDialog.h"
 #include "LineRewrite.h"
 #include "SessionRequest.h"
+#include "StatusPanel.h"
 #include "SwapCommand.h"
 #include "SwapRule.h"
 #include "TextSearch.h"
@@ -19,11 +20,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QSessionManager>
+#include <QShortcut>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextCursor>
@@ -151,9 +155,6 @@ TMainForm::TMainForm(QWidget *parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Zelvar"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
-    QFont font(QStringLiteral("Noto Sans CJK JP"));
-    font.setPixelSize(12);
-    setFont(font);
     resize(696, 480);
 
     MainEdit = new EditArea(this);
@@ -172,7 +173,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     connect(MainEdit, &EditArea::OnSelectionChange, this, &TMainForm::MainEditSelectionChange);
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
-    connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateActions);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
     connect(MainEdit->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
@@ -260,6 +261,13 @@ void TMainForm::createMenus()
     help->setObjectName(QStringLiteral("MenuHelp"));
     fill(help, {ActionHelp, ActionVerInfo});
 
+    // F10 opens the first menu, as in other programs of the desktop; Alt alone goes to the bar.
+    auto *toMenuBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(toMenuBar, &QShortcut::activated, this, [this, file] {
+        menuBar()->setActiveAction(file->menuAction());
+        file->setActiveAction(file->actions().constFirst());
+    });
+
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     fill(PopupMenu, {EditUndo1, nullptr, EditCut1, EditCopy1, EditPaste1, EditDelete1, nullptr, EditSelectAll1});
@@ -303,19 +311,31 @@ void TMainForm::createStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    bar->setFont(QApplication::font());
-    const int widths[] = {210, 100, 125, 50};
+    // The panels abut in one row of their own, so that no gap of the bar's comes between them:
+    // panel 0 takes what the others leave, panels 1 and 2 keep at least their widths and always
+    // their whole texts, and panel 3 is the end piece that holds the size grip.
+    bar->setSizeGripEnabled(false);
+    auto *row = new QWidget(bar);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int widths[] = {0, 100, 125, 32};
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
-        auto *panel = new QLabel(bar);
+        auto *panel = new StatusPanel(widths[i], i > 0, row);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(0);
-        if (i < 3)
-            panel->setFixedWidth(widths[i]);
         if (i == 1 || i == 2)
             panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        bar->addWidget(panel, i == 3 ? 1 : 0);
         StatusPanels[i] = panel;
     }
+    StatusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPanels[3]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *endLayout = new QHBoxLayout(StatusPanels[3]);
+    endLayout->setContentsMargins(0, 0, 0, 0);
+    endLayout->addWidget(new QSizeGrip(StatusPanels[3]), 0, Qt::AlignRight | Qt::AlignBottom);
+    for (size_t i = 0; i < StatusPanels.size(); ++i)
+        layout->addWidget(StatusPanels[i], i == 0 ? 1 : 0);
+    bar->addWidget(row, 1);
+
     StatusPanels[0]->setText(QStringLiteral("for Automatic Help"));
     StatusPanels[1]->setText(QStringLiteral("12行 250桁"));
     StatusPanels[2]->setText(QStringLiteral("全 512行 2700文字"));
@@ -535,6 +555,11 @@ QString TMainForm::runFileDialog(QFileDialog *dialog, DialogMemory &memory)
     // Each dialog offers what was last confirmed in it; a cancel changes nothing.
     dialog->setDirectory(memory.directory);
     dialog->selectFile(memory.path.isEmpty() ? QString() : fileNamePart(memory.path));
+    // The name stands in the field without its file picked in the list. With the file picked,
+    // a full path typed over the name can leave the folder itself picked beside the typed file
+    // (when the file is the first one listed) and the dialog refuses to open.
+    if (auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView")))
+        list->selectionModel()->clearSelection();
     if (!memory.filter.isEmpty())
         dialog->selectNameFilter(memory.filter);
     const int result = dialog->exec();
@@ -725,15 +750,6 @@ void TMainForm::MainEditSelectionChange()
     UpdateActions();
 }
 
-void TMainForm::FormResize()
-{
-    const int width = statusBar()->width() - StatusPanels[1]->width() - StatusPanels[2]->width() - 32;
-    // Too narrow for the message panel: it gives way and the other panels keep their widths.
-    StatusPanels[0]->setVisible(width > 0);
-    if (width > 0)
-        StatusPanels[0]->setFixedWidth(width);
-}
-
 void TMainForm::FormShow()
 {
     ActionNewExecute();
@@ -749,12 +765,6 @@ void TMainForm::showEvent(QShowEvent *event)
         runCommand([this] { FormShow(); });
     }
     QMainWindow::showEvent(event);
-}
-
-void TMainForm::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    FormResize();
 }
 
 bool TMainForm::event(QEvent *event)
@@ -786,7 +796,7 @@ void TMainForm::UpdateActions()
 {
     if (!MainEdit || !EditUndo1)
         return;
-    const bool focused = MainEdit->hasFocus();
+    const bool focused = m_commandFocus == MainEdit;
     const bool selection = MainEdit->textCursor().hasSelection();
     const bool hasText = !MainEdit->document()->isEmpty();
     EditUndo1->setEnabled(focused && MainEdit->document()->isUndoAvailable());
@@ -796,6 +806,13 @@ void TMainForm::UpdateActions()
     EditPaste1->setEnabled(focused && m_clipboardHasText);
     EditSelectAll1->setEnabled(focused && hasText);
     SearchFind1->setEnabled(focused && hasText);
+}
+
+void TMainForm::followFocus(QWidget *now)
+{
+    if (!qobject_cast<QMenuBar *>(now) && !qobject_cast<QMenu *>(now))
+        m_commandFocus = now;
+    UpdateActions();
 }
 
 void TMainForm::readClipboardState()

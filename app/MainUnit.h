@@ -4,6 +4,7 @@
 #include "RecoveryCopy.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -101,7 +102,6 @@ public:
     // Status bar and first show
     void UpdateStatusBar();
     void MainEditSelectionChange();
-    void FormResize();
     void FormShow();
 
     // Help, version, copy all
@@ -121,10 +121,12 @@ public:
     // Refreshes the enabled state of the editing commands.
     void UpdateActions();
 
+    // No menu of the bars: the window has no command to hide them.
+    QMenu *createPopupMenu() override { return nullptr; }
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -143,6 +145,7 @@ private:
     QString runFileDialog(QFileDialog *dialog, DialogMemory &memory);
     void findNext();
     void readClipboardState();
+    void followFocus(QWidget *now);
     void commitData(QSessionManager &manager);
     void KeepRecoveryCopy();
     void DropOwnRecoveryCopy();
@@ -155,6 +158,9 @@ private:
     DialogMemory m_saveMemory;
     bool m_shown = false;
     bool m_clipboardHasText = false;
+    // The control that has the keyboard focus for the commands: the menu bar and menus take it
+    // while they are used from the keyboard, yet their commands act on the control before them.
+    QPointer<QWidget> m_commandFocus;
     // A question about the document is open (the guard with its save dialogs, the recovery
     // offer): a close request meanwhile is ignored.
     bool m_asking = false;

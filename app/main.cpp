@@ -1,6 +1,6 @@
+#include "ApplicationLook.h"
 #include "MainUnit.h"
 #include "TerminationSignals.h"
-#include "ToolTipStyle.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(AppTitle);
     // Lets the desktop show the program's name and icon from its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillonzelvar.Zelvar"));
-    QApplication::setStyle(new ToolTipStyle);
+    setApplicationLook();
 
     // Qt's own texts (box buttons, file dialogs) in Japanese, whatever the locale.
     QTranslator qtTexts;

@@ -85,7 +85,6 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     friend class EditLines;
@@ -101,10 +100,14 @@ private:
     // back as it looks.
     QString storableHere(QStringView text) const;
     void showSelection(bool shown);
+    void followFocus(QWidget *now);
+    // Shift+F10: the context menu at the caret.
+    void openPopupAtCaret();
 
     EditLines m_lines;
     ByteTally *m_tally;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;
+    QMetaObject::Connection m_focusWatch;
     LineRewrite *m_rewrite = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationLook.h"
 #include "EditArea.h"
 #include "MainUnit.h"
 
@@ -40,7 +41,7 @@ struct DialogRun {
 
 class WindowHarness {
 public:
-    WindowHarness() : form(std::make_unique<TMainForm>())
+    WindowHarness() : form(makeWindow())
     {
         // Recovery copies go to a folder of the test's own, never to the user's.
         form->RecoveryFolder = recoveryDir.filePath(QStringLiteral("zelvar"));
@@ -111,6 +112,17 @@ public:
     QStringList dialogQuestions;
 
 private:
+    // The window, in the program's look as main() sets it before the first window.
+    static std::unique_ptr<TMainForm> makeWindow()
+    {
+        static const bool looked = [] {
+            setApplicationLook();
+            return true;
+        }();
+        Q_UNUSED(looked);
+        return std::make_unique<TMainForm>();
+    }
+
     void answerVisibleDialog(QFileDialog *dialog)
     {
         const bool expected = !dialogAnswers.empty() && dialogAnswers.front().dialog == dialog;
