@@ -794,8 +794,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::UpdateActions()
 {
-    if (!MainEdit || !EditUndo1)
-        return;
     const bool focused = m_commandFocus == MainEdit;
     const bool selection = MainEdit->textCursor().hasSelection();
     const bool hasText = !MainEdit->document()->isEmpty();

@@ -174,15 +174,6 @@ char16_t Cp932Codec::substitute(char16_t c) const
     return it != m_substitutes.end() && it->first == c ? it->second : 0;
 }
 
-void Cp932Codec::decodeAppend(std::string_view bytes, QString &out) const
-{
-    // No byte gives more than one character: a pair gives one or two.
-    const qsizetype start = out.size();
-    out.resize(start + qsizetype(bytes.size()));
-    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
-    out.resize(decodeTo(bytes, begin + start) - begin);
-}
-
 char16_t *Cp932Codec::decodeTo(std::string_view bytes, char16_t *dst) const
 {
     const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -213,17 +204,11 @@ char16_t *Cp932Codec::decodeTo(std::string_view bytes, char16_t *dst) const
 
 QString Cp932Codec::decode(std::string_view bytes) const
 {
-    QString out;
-    decodeAppend(bytes, out);
+    // No byte gives more than one character: a pair gives one or two.
+    QString out(qsizetype(bytes.size()), Qt::Uninitialized);
+    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    out.resize(decodeTo(bytes, begin) - begin);
     return out;
-}
-
-void Cp932Codec::encodeAppend(QStringView text, QByteArray &out) const
-{
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 2);
-    char *begin = out.data();
-    out.resize(encodeTo(text, begin + start) - begin);
 }
 
 char *Cp932Codec::encodeTo(QStringView text, char *dst) const
@@ -259,17 +244,10 @@ char *Cp932Codec::encodeTo(QStringView text, char *dst) const
 
 QByteArray Cp932Codec::encode(QStringView text) const
 {
-    QByteArray out;
-    encodeAppend(text, out);
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char *begin = out.data();
+    out.resize(encodeTo(text, begin) - begin);
     return out;
-}
-
-qsizetype Cp932Codec::byteLength(QStringView text) const
-{
-    qsizetype total = 0;
-    for (const QChar c : text)
-        total += m_byteLength[c.unicode()];
-    return total;
 }
 
 int Cp932Codec::firstByte(char16_t c) const

@@ -30,21 +30,19 @@ public:
     static constexpr bool isSelector(char16_t c) { return c >= firstSelector && c <= firstSelector + 0x0F; }
 
     // Decodes bytes as they are; CR and LF stay characters of their own.
-    void decodeAppend(std::string_view bytes, QString &out) const;
     QString decode(std::string_view bytes) const;
     // Writes the characters to `out`, which has room for bytes.size() of them (never more are
     // written), and returns the end of what was written.
     char16_t *decodeTo(std::string_view bytes, char16_t *out) const;
 
     // Encodes text; a character that has no code becomes '?'.
-    void encodeAppend(QStringView text, QByteArray &out) const;
     QByteArray encode(QStringView text) const;
     // Writes the bytes to `out`, which has room for 2 * text.size() of them, and returns the end
     // of what was written.
     char *encodeTo(QStringView text, char *out) const;
 
-    // The number of bytes the text takes once encoded, without encoding it.
-    qsizetype byteLength(QStringView text) const;
+    // The number of bytes a UTF-16 unit adds to the text once encoded: a selector adds none to
+    // its character, a surrogate pair one '?' for both.
     int byteLength(char16_t c) const { return m_byteLength[c]; }
 
     // Text from outside (typing, paste, drop) reduced to what the codec can store, so that it

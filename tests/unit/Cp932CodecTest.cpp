@@ -283,6 +283,15 @@ TEST(Cp932CodecStandIns, StandInExactlyWhereTheBytesAreNoCharacter)
 // ---------------------------------------------------------------------------------------------
 // Byte length without encoding
 
+// The text's length as the byte tally counts it, one UTF-16 unit at a time.
+qsizetype summedLength(const QString &text)
+{
+    qsizetype total = 0;
+    for (const QChar c : text)
+        total += codec().byteLength(c.unicode());
+    return total;
+}
+
 TEST(Cp932CodecByteLength, MatchesEncodedSizeOfDecodedBytes)
 {
     std::mt19937 random(2252);
@@ -292,8 +301,8 @@ TEST(Cp932CodecByteLength, MatchesEncodedSizeOfDecodedBytes)
         for (int i = length(random); i > 0; --i)
             bytes.push_back(char(anyByte(random)));
         const QString text = codec().decode(bytes);
-        EXPECT_EQ(codec().byteLength(text), qsizetype(bytes.size())) << "bytes: " << hex(bytes);
-        EXPECT_EQ(codec().byteLength(text), codec().encode(text).size()) << "bytes: " << hex(bytes);
+        EXPECT_EQ(summedLength(text), qsizetype(bytes.size())) << "bytes: " << hex(bytes);
+        EXPECT_EQ(summedLength(text), codec().encode(text).size()) << "bytes: " << hex(bytes);
     }
 }
 
@@ -307,7 +316,7 @@ TEST(Cp932CodecByteLength, MatchesEncodedSizeOfAnyText)
     std::mt19937 random(65001);
     for (int round = 0; round < 3000; ++round) {
         const QString text = randomText(pool, random);
-        EXPECT_EQ(codec().byteLength(text), codec().encode(text).size()) << text.toStdString();
+        EXPECT_EQ(summedLength(text), codec().encode(text).size()) << text.toStdString();
     }
 }
 
