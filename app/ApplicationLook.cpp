@@ -1,6 +1,6 @@
-#include "ApplicationLook.h"
+#include "app/ApplicationLook.h"
 
-#include "ToolTipStyle.h"
+#include "app/ToolTipStyle.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,15 +1,15 @@
-#include "MainUnit.h"
+#include "app/MainUnit.h"
 
-#include "Cp932Codec.h"
-#include "EditArea.h"
-#include "FindDialog.h"
-#include "LineRewrite.h"
-#include "SessionRequest.h"
-#include "StatusPanel.h"
-#include "SwapCommand.h"
-#include "SwapRule.h"
-#include "TextSearch.h"
-#include "UserError.h"
+#include "app/FindDialog.h"
+#include "app/SessionRequest.h"
+#include "app/StatusPanel.h"
+#include "document/Cp932Codec.h"
+#include "document/TextSearch.h"
+#include "document/UserError.h"
+#include "editor/EditArea.h"
+#include "editor/LineRewrite.h"
+#include "swap/SwapCommand.h"
+#include "swap/SwapRule.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

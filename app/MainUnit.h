@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageBox.h"
-#include "RecoveryCopy.h"
+#include "app/MessageBox.h"
+#include "document/RecoveryCopy.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "ApplicationLook.h"
-#include "MainUnit.h"
-#include "TerminationSignals.h"
+#include "app/ApplicationLook.h"
+#include "app/MainUnit.h"
+#include "app/TerminationSignals.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
-#include "BenchText.h"
+#include "bench/BenchText.h"
 
-#include "Cp932Codec.h"
+#include "document/Cp932Codec.h"
 
 #include <QString>
 

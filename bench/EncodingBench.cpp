@@ -1,13 +1,12 @@
 // Speed of reading the benchmark text in UTF-8: finding its encoding (done on every open), decoding
 // it next to Qt's own decoder, encoding it, and the swap rule on its lines.
 
-#include "BenchText.h"
-#include "Cp932Codec.h"
-#include "SwapRule.h"
-#include "TextFormat.h"
-
+#include "bench/BenchText.h"
 #include "bytes/Encoding.h"
+#include "bytes/Lines.h"
+#include "document/Cp932Codec.h"
 #include "document/Utf8Codec.h"
+#include "swap/SwapRule.h"
 
 #include <QByteArray>
 #include <QString>
@@ -77,7 +76,7 @@ void BM_QtToUtf8(benchmark::State &state)
 void BM_SwapRuleUtf8(benchmark::State &state)
 {
     std::vector<std::string_view> lines;
-    textformat::forEachLine(view(utf8Text()), [&](std::string_view line) { lines.push_back(line); });
+    textlines::forEachLine(view(utf8Text()), [&](std::string_view line) { lines.push_back(line); });
     int64_t lineBytes = 0;
     for (const std::string_view line : lines)
         lineBytes += int64_t(line.size());

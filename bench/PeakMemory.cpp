@@ -2,7 +2,7 @@
 // peak resident memory against the file's size, as JSON on one line:
 // zelvar_bench_memory <path>
 
-#include "EditArea.h"
+#include "editor/EditArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

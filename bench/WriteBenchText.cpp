@@ -1,6 +1,6 @@
 // Writes the benchmarks' generated text to a file: zelvar_bench_text <path> [lines].
 
-#include "BenchText.h"
+#include "bench/BenchText.h"
 
 #include <QFile>
 

@@ -1,12 +1,13 @@
 // Speed of the editor on a large document: loading, the swap command and its undo, saving, the
 // byte total after an edit and the swap rule alone, each next to the floor Qt itself sets.
 
-#include "BenchText.h"
-#include "ByteTally.h"
-#include "EditArea.h"
-#include "MainUnit.h"
-#include "SwapRule.h"
-#include "TextFormat.h"
+#include "app/MainUnit.h"
+#include "bench/BenchText.h"
+#include "bytes/Lines.h"
+#include "document/ByteTally.h"
+#include "document/TextFormat.h"
+#include "editor/EditArea.h"
+#include "swap/SwapRule.h"
 
 #include <QApplication>
 #include <QFile>
@@ -271,8 +272,8 @@ void BM_SwapRule(benchmark::State &state)
 {
     const QByteArray &bytes = Document::get().bytes;
     std::vector<std::string_view> lines;
-    textformat::forEachLine(std::string_view(bytes.constData(), size_t(bytes.size())),
-                            [&](std::string_view line) { lines.push_back(line); });
+    textlines::forEachLine(std::string_view(bytes.constData(), size_t(bytes.size())),
+                           [&](std::string_view line) { lines.push_back(line); });
     int64_t lineBytes = 0;
     for (const std::string_view line : lines)
         lineBytes += int64_t(line.size());

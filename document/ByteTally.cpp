@@ -1,6 +1,6 @@
-#include "ByteTally.h"
+#include "document/ByteTally.h"
 
-#include "Cp932Codec.h"
+#include "document/Cp932Codec.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -1,4 +1,6 @@
-#include "Cp932Codec.h"
+#include "document/Cp932Codec.h"
+
+#include "bytes/ShiftJis.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,8 +9,8 @@
 
 namespace {
 
-constexpr bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-constexpr bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+using shiftjis::isLeadByte;
+using shiftjis::isTrailByte;
 
 class Iconv {
 public:
@@ -91,7 +93,7 @@ void Cp932Codec::buildTables()
     };
 
     for (int b = 1; b < 0x100; ++b) {
-        if (isLead(static_cast<unsigned char>(b)))
+        if (isLeadByte(static_cast<unsigned char>(b)))
             continue;
         const char byte = static_cast<char>(b);
         const char16_t c = decodeOne(toUtf16, std::string_view(&byte, 1));
@@ -104,10 +106,10 @@ void Cp932Codec::buildTables()
     // Canonical codes first, so that each duplicate knows which character it repeats.
     std::vector<uint16_t> duplicates;
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!isLead(static_cast<unsigned char>(lead)))
+        if (!isLeadByte(static_cast<unsigned char>(lead)))
             continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (!isTrail(static_cast<unsigned char>(trail)))
+            if (!isTrailByte(static_cast<unsigned char>(trail)))
                 continue;
             const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
             const char16_t c = decodeOne(toUtf16, std::string_view(pair, 2));
@@ -182,7 +184,7 @@ char16_t *Cp932Codec::decodeTo(std::string_view bytes, char16_t *dst) const
         const unsigned char b = src[i];
         if (b < 0x80 && b != 0) {
             *dst++ = b;
-        } else if (isLead(b) && i + 1 < n && isTrail(src[i + 1])) {
+        } else if (isLeadByte(b) && i + 1 < n && isTrailByte(src[i + 1])) {
             const uint16_t code = uint16_t(b << 8 | src[i + 1]);
             if (const char16_t c = m_double[code]) {
                 *dst++ = c;
@@ -262,7 +264,7 @@ int Cp932Codec::firstByte(char16_t c) const
 
 bool Cp932Codec::standsAlone(unsigned char b) const
 {
-    return !isLead(b) && (b == 0 || (b >= 0x80 && m_single[b] == 0));
+    return !isLeadByte(b) && (b == 0 || (b >= 0x80 && m_single[b] == 0));
 }
 
 QString Cp932Codec::storable(QStringView text, char16_t next) const
@@ -298,13 +300,13 @@ QString Cp932Codec::storable(QStringView text, char16_t next) const
         if (!isStandIn(c))
             continue;
         const unsigned char b = static_cast<unsigned char>(c - standInBase);
-        if (isLead(b)) {
+        if (isLeadByte(b)) {
             const char16_t following = i + 1 < size ? chars[i + 1] : next;
             const int followingByte = firstByte(following);
-            if (i + 1 < size && isStandIn(following) && isTrail(static_cast<unsigned char>(followingByte))
+            if (i + 1 < size && isStandIn(following) && isTrailByte(static_cast<unsigned char>(followingByte))
                 && m_double[b << 8 | followingByte] == 0) {
                 ++i; // an undefined code: the decoder shows both its bytes as stand-ins
-            } else if (followingByte >= 0 && isTrail(static_cast<unsigned char>(followingByte))) {
+            } else if (followingByte >= 0 && isTrailByte(static_cast<unsigned char>(followingByte))) {
                 chars[i] = u'?';
             }
         } else if (!standsAlone(b)) {

@@ -1,4 +1,4 @@
-#include "FileDescriptor.h"
+#include "document/FileDescriptor.h"
 
 #include <cerrno>
 #include <poll.h>

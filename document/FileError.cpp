@@ -1,4 +1,4 @@
-#include "FileError.h"
+#include "document/FileError.h"
 
 #include <QFile>
 

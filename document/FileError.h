@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserError.h"
+#include "document/UserError.h"
 
 #include <QByteArray>
 #include <QList>

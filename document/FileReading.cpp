@@ -1,7 +1,7 @@
-#include "FileReading.h"
+#include "document/FileReading.h"
 
-#include "FileDescriptor.h"
-#include "FileError.h"
+#include "document/FileDescriptor.h"
+#include "document/FileError.h"
 
 #include <algorithm>
 #include <cerrno>

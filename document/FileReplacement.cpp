@@ -1,6 +1,6 @@
-#include "FileReplacement.h"
+#include "document/FileReplacement.h"
 
-#include "FileError.h"
+#include "document/FileError.h"
 
 #include <QRandomGenerator>
 

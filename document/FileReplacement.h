@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDescriptor.h"
+#include "document/FileDescriptor.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "LineSnapshot.h"
+#include "document/LineSnapshot.h"
 
 LineSnapshot::LineSnapshot(QString rawText) : m_text(std::move(rawText))
 {

@@ -1,8 +1,8 @@
-#include "TextFile.h"
+#include "document/TextFile.h"
 
-#include "FileReading.h"
-#include "FileReplacement.h"
-#include "UserError.h"
+#include "document/FileReading.h"
+#include "document/FileReplacement.h"
+#include "document/UserError.h"
 
 #include <QFile>
 

@@ -1,6 +1,7 @@
-#include "TextFormat.h"
+#include "document/TextFormat.h"
 
-#include "Cp932Codec.h"
+#include "bytes/Lines.h"
+#include "document/Cp932Codec.h"
 
 namespace textformat {
 
@@ -13,7 +14,7 @@ DecodedText decode(std::string_view bytes)
     result.text.resize(qsizetype(bytes.size()));
     char16_t *const begin = reinterpret_cast<char16_t *>(result.text.data());
     char16_t *end = begin;
-    forEachLine(bytes, [&](std::string_view line) {
+    textlines::forEachLine(bytes, [&](std::string_view line) {
         if (!result.lineBytes.empty())
             *end++ = u'\n';
         end = codec.decodeTo(line, end);

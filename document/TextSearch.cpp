@@ -1,6 +1,6 @@
-#include "TextSearch.h"
+#include "document/TextSearch.h"
 
-#include "Cp932Codec.h"
+#include "document/Cp932Codec.h"
 
 #include <QString>
 #include <QTextDocument>

@@ -1,12 +1,12 @@
 // zelvar-swap: the editor's swap of the two sides of '=' as a filter for files and pipes.
 
-#include "FileDescriptor.h"
-#include "FileError.h"
-#include "FileReading.h"
-#include "FileReplacement.h"
-#include "SwapCommand.h"
-#include "SwapFilter.h"
-#include "UserError.h"
+#include "document/FileDescriptor.h"
+#include "document/FileError.h"
+#include "document/FileReading.h"
+#include "document/FileReplacement.h"
+#include "document/UserError.h"
+#include "swap/SwapCommand.h"
+#include "swap/SwapFilter.h"
 
 #include <QByteArray>
 

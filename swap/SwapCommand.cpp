@@ -1,6 +1,6 @@
-#include "SwapCommand.h"
+#include "swap/SwapCommand.h"
 
-#include "SwapRule.h"
+#include "swap/SwapRule.h"
 
 namespace zelvar {
 

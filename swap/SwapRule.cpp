@@ -1,4 +1,4 @@
-#include "SwapRule.h"
+#include "swap/SwapRule.h"
 
 #include "bytes/ShiftJis.h"
 

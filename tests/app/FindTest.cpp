@@ -1,5 +1,5 @@
-#include "FindDialog.h"
-#include "TextSearch.h"
+#include "app/FindDialog.h"
+#include "document/TextSearch.h"
 
 #include <QApplication>
 #include <QCheckBox>

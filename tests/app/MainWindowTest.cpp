@@ -1,5 +1,5 @@
-#include "FindDialog.h"
-#include "UserError.h"
+#include "app/FindDialog.h"
+#include "document/UserError.h"
 #include "WindowHarness.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
-#include "ApplicationLook.h"
-#include "MessageBox.h"
+#include "app/ApplicationLook.h"
+#include "app/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

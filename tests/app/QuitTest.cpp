@@ -1,5 +1,5 @@
-#include "RecoveryCopy.h"
-#include "SessionRequest.h"
+#include "app/SessionRequest.h"
+#include "document/RecoveryCopy.h"
 #include "WindowHarness.h"
 
 #include <QApplication>

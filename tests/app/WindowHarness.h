@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApplicationLook.h"
-#include "EditArea.h"
-#include "MainUnit.h"
+#include "app/ApplicationLook.h"
+#include "app/MainUnit.h"
+#include "editor/EditArea.h"
 
 #include <QFileDialog>
 #include <QList>

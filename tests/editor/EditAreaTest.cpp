@@ -1,7 +1,7 @@
-#include "EditArea.h"
+#include "editor/EditArea.h"
 
-#include "Cp932Codec.h"
-#include "UserError.h"
+#include "document/Cp932Codec.h"
+#include "document/UserError.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "EditArea.h"
+#include "editor/EditArea.h"
 
 #include <QTextBlock>
 #include <QtTest>

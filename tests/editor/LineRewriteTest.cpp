@@ -1,7 +1,7 @@
-#include "EditArea.h"
-#include "LineRewrite.h"
+#include "editor/EditArea.h"
+#include "editor/LineRewrite.h"
 
-#include "Cp932Codec.h"
+#include "document/Cp932Codec.h"
 
 #include <QSignalSpy>
 #include <QTextBlock>

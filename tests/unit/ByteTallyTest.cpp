@@ -1,6 +1,6 @@
-#include "ByteTally.h"
+#include "document/ByteTally.h"
 
-#include "TextFormat.h"
+#include "document/TextFormat.h"
 
 #include <QGuiApplication>
 #include <QTextCursor>

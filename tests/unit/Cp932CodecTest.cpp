@@ -1,4 +1,4 @@
-#include "Cp932Codec.h"
+#include "document/Cp932Codec.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "LineSnapshot.h"
+#include "document/LineSnapshot.h"
 
 #include <gtest/gtest.h>
 

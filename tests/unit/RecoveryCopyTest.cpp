@@ -1,6 +1,6 @@
-#include "RecoveryCopy.h"
+#include "document/RecoveryCopy.h"
 
-#include "UserError.h"
+#include "document/UserError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "SwapCommand.h"
-#include "SwapRule.h"
+#include "swap/SwapCommand.h"
+#include "swap/SwapRule.h"
 
 #include <gtest/gtest.h>
 

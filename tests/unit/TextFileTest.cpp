@@ -1,8 +1,8 @@
-#include "TextFile.h"
+#include "document/TextFile.h"
 
-#include "FileDescriptor.h"
-#include "FileReading.h"
-#include "UserError.h"
+#include "document/FileDescriptor.h"
+#include "document/FileReading.h"
+#include "document/UserError.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "TextFormat.h"
+#include "document/TextFormat.h"
 
-#include "Cp932Codec.h"
+#include "document/Cp932Codec.h"
 
 #include <gtest/gtest.h>
 

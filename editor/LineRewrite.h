@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineSnapshot.h"
+#include "document/LineSnapshot.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "LineLayout.h"
+#include "editor/LineLayout.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

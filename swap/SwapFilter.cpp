@@ -1,7 +1,7 @@
-#include "SwapFilter.h"
+#include "swap/SwapFilter.h"
 
-#include "SwapRule.h"
-#include "TextFormat.h"
+#include "bytes/Lines.h"
+#include "swap/SwapRule.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ long long swapAllLines(std::string_view bytes, const std::function<void(std::str
     piece.reserve(pieceSize + 4096);
     long long count = 0;
     bool first = true;
-    textformat::forEachLine(bytes, [&](std::string_view line) {
+    textlines::forEachLine(bytes, [&](std::string_view line) {
         if (!first)
             piece.append("\r\n");
         first = false;

@@ -1,8 +1,8 @@
-#include "LineRewrite.h"
+#include "editor/LineRewrite.h"
 
-#include "ByteTally.h"
-#include "Cp932Codec.h"
-#include "EditArea.h"
+#include "document/ByteTally.h"
+#include "document/Cp932Codec.h"
+#include "editor/EditArea.h"
 
 #include <QApplication>
 #include <QScopedValueRollback>

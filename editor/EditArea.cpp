@@ -1,11 +1,11 @@
-#include "EditArea.h"
+#include "editor/EditArea.h"
 
-#include "ByteTally.h"
-#include "Cp932Codec.h"
-#include "LineLayout.h"
-#include "LineRewrite.h"
-#include "TextFile.h"
-#include "TextFormat.h"
+#include "document/ByteTally.h"
+#include "document/Cp932Codec.h"
+#include "document/TextFile.h"
+#include "document/TextFormat.h"
+#include "editor/LineLayout.h"
+#include "editor/LineRewrite.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,0 +1,57 @@
+#include "swap/SwapFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FilterCase {
+    const char *name;
+    std::string text;
+    std::string swapped;
+    long long count;
+};
+
+class SwapFilterTest : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(SwapFilterTest, SwapsEveryLineAndJoinsThemWithCrLf)
+{
+    std::string out;
+    const long long count = swapAllLines(GetParam().text, [&](std::string_view piece) { out.append(piece); });
+    EXPECT_EQ(out, GetParam().swapped);
+    EXPECT_EQ(count, GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SwapFilterTest,
+    testing::Values(FilterCase{"empty", "", "", 0},
+                    FilterCase{"breaks_of_every_kind", "a = b;\nplain\r\nc=d\re = f\r\n", "b=a;\r\nplain\r\nd=c\r\nf=e\r\n", 3},
+                    FilterCase{"lines_that_cannot_be_swapped_kept", "=x\r\n  y =  \r\n\x81=", "=x\r\n  y =  \r\n\x81=", 0},
+                    FilterCase{"shift_jis_bytes_kept", "\x92\x6c = \x95\x5c;", "\x95\x5c=\x92\x6c;", 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SwapFilterPieces, ALargeTextComesInPiecesThatMakeItWhole)
+{
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 200000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "key" + n + " = value" + n + ";\n";
+        expected += "value" + n + "=key" + n + ";\r\n";
+    }
+    std::vector<size_t> pieces;
+    std::string out;
+    const long long count = swapAllLines(text, [&](std::string_view piece) {
+        pieces.push_back(piece.size());
+        out.append(piece);
+    });
+    EXPECT_EQ(count, 200000);
+    EXPECT_EQ(out, expected);
+    EXPECT_GT(pieces.size(), 1u);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i)
+        EXPECT_LT(pieces[i], size_t(2) << 20) << "piece " << i;
+}
+
+} // namespace
