@@ -1,6 +1,6 @@
 #include "app/ApplicationLook.h"
 
-#include "app/ToolTipStyle.h"
+#include "app/ToolTipTiming.h"
 
 #include <QApplication>
 #include <QFont>
@@ -9,7 +9,7 @@
 void setApplicationLook()
 {
     Q_INIT_RESOURCE(resources);
-    QApplication::setStyle(new ToolTipStyle);
+    QApplication::setStyle(new ToolTipTiming);
     // A box with no owner shows it in its title bar too.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
     // Latin letters and kanji from one font in menus, boxes, dialogs and the status bar; the size

@@ -24,13 +24,40 @@ class QToolButton;
 
 inline const QString AppTitle = QStringLiteral("Quillon Zelvar");
 
-// The program's one window: the editing area, the commands and the status bar.
+// The program's one window: the editing area, the commands and the status bar. Its parts are
+// made in MainWindowSetup.cpp; its commands and handlers live in MainUnit.cpp.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
+    // The tests' one way to the window's private parts; tests/app/TestAccess.h defines it.
+    struct TestAccess;
+
+    // The boxes the window shows, whose answers tests and benchmarks can give instead.
+    MessageBoxes &messageBoxes() { return m_messageBoxes; }
+
+    // Runs a command; an error that escapes it goes to the error box and the result is false.
+    bool runCommand(const std::function<void()> &command);
+
+    // Ending without a question (the session ends, a termination signal): keeps modified text
+    // that nobody has answered for as a recovery copy and lets the window close. False when the
+    // text could not be kept (the error box says why): the program must go on.
+    bool KeepTextForQuit();
+    // Offers the recovery copies left by earlier runs, newest first, until one is restored.
+    void OfferRecoveryCopies();
+
+    // No menu of the bars: the window has no command to hide them.
+    QMenu *createPopupMenu() override { return nullptr; }
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // Components
     EditArea *MainEdit = nullptr;
     QToolBar *ToolBarMain = nullptr;
@@ -66,7 +93,7 @@ public:
     bool SaveSucceeded = false;
 
     int MessageBox(const QString &text, const QString &caption, unsigned flags);
-    MessageBoxes &messageBoxes() { return m_messageBoxes; }
+    void ShowErrorBox(const QString &message);
 
     // Swap command
     bool SwapLineSides(int index);
@@ -86,18 +113,11 @@ public:
     // Exit, and every close request of the window: the guard, then the window closes.
     void CloseAfterGuard();
 
-    // Ending without a question (the session ends, a termination signal). The recovery copies
-    // go to RecoveryFolder (replaceable by tests).
+    // The recovery copies go to RecoveryFolder (replaceable by tests).
     QString RecoveryFolder;
-    // Keeps modified text that nobody has answered for as a recovery copy and lets the window
-    // close. False when the text could not be kept (the error box says why): the program must
-    // go on.
-    bool KeepTextForQuit();
     // The session manager asks the program to commit its data: the guard where the manager
     // allows a question, a recovery copy where it does not.
     void CommitSessionData(SessionRequest &request);
-    // Offers the recovery copies left by earlier runs, newest first, until one is restored.
-    void OfferRecoveryCopies();
 
     // Status bar and first show
     void UpdateStatusBar();
@@ -114,34 +134,22 @@ public:
     QString ProgramFolder;
     std::function<void(const QString &path)> OpenDocument;
 
-    // Runs a command; an error that escapes it goes to the error box and the result is false.
-    bool runCommand(const std::function<void()> &command);
-    void ShowErrorBox(const QString &message);
-
     // Refreshes the enabled state of the editing commands.
     void UpdateActions();
 
-    // No menu of the bars: the window has no command to hide them.
-    QMenu *createPopupMenu() override { return nullptr; }
-
-protected:
-    bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     struct DialogMemory {
         QString directory;
         QString path;
         QString filter;
     };
 
+    // The window's parts (MainWindowSetup.cpp).
     void createActions();
     void createMenus();
     void createToolBars();
     void createStatusBar();
-    void createFindDialog();
+    void createDialogs();
+
     QString runFileDialog(QFileDialog *dialog, DialogMemory &memory);
     void findNext();
     void readClipboardState();

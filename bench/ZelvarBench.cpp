@@ -8,6 +8,7 @@
 #include "document/TextFormat.h"
 #include "editor/EditArea.h"
 #include "swap/SwapRule.h"
+#include "tests/app/TestAccess.h"
 
 #include <QApplication>
 #include <QFile>
@@ -130,7 +131,7 @@ std::unique_ptr<TMainForm> loadedForm(QString *lastMessage)
         return 1;
     });
     showAtWindowSize(*form);
-    form->MainEdit->Lines()->LoadFromFile(Document::get().path);
+    TMainForm::TestAccess(*form).MainEdit->Lines()->LoadFromFile(Document::get().path);
     QApplication::processEvents();
     return form;
 }
@@ -173,13 +174,14 @@ void BM_SwapAndUndo(benchmark::State &state)
     for (auto _ : state) {
         QString message;
         auto form = loadedForm(&message);
-        report(state, timeCall([&] { form->ActionZelvarExecute(); }));
+        TMainForm::TestAccess window(*form);
+        report(state, timeCall([&] { window.ActionZelvarExecute(); }));
         if (message != expected)
             state.SkipWithError(("unexpected result: " + message).toStdString().c_str());
-        const CallTime undo = timeCall([&] { form->MainEdit->undo(); });
+        const CallTime undo = timeCall([&] { window.MainEdit->undo(); });
         state.counters["undo_ms"] = undo.seconds * 1e3;
         state.counters["undo_cpu_ms"] = undo.cpuSeconds * 1e3;
-        if (form->MainEdit->Text() != Document::get().bytes)
+        if (window.MainEdit->Text() != Document::get().bytes)
             state.SkipWithError("the undo did not bring the text back");
     }
     setDocumentCounters(state);

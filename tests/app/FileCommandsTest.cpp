@@ -157,18 +157,19 @@ void FileCommandsTest::guard()
     WindowHarness h;
     h.show();
     TMainForm &form = *h.form;
+    TMainForm::TestAccess &parts = h.parts;
     // The document is doc.txt, opened and edited (or a folder has since taken its place).
     // SaveAsCancelled rows start a new, unnamed one after saving another: that earlier
     // success must not count for it.
     if (save == SaveOutcome::SaveAsCancelled) {
-        h.answerDialog(form.SaveDialog(), dir.filePath(QStringLiteral("earlier.txt")));
-        form.ActionSaveAs->trigger();
-        QVERIFY(form.SaveSucceeded);
-        form.ActionNew->trigger();
+        h.answerDialog(parts.SaveDialog(), dir.filePath(QStringLiteral("earlier.txt")));
+        parts.ActionSaveAs->trigger();
+        QVERIFY(parts.SaveSucceeded);
+        parts.ActionNew->trigger();
     } else {
-        h.answerDialog(form.OpenDialog(), document);
-        form.ActionOpen->trigger();
-        QCOMPARE(form.FileName, document);
+        h.answerDialog(parts.OpenDialog(), document);
+        parts.ActionOpen->trigger();
+        QCOMPARE(parts.FileName, document);
     }
     if (save == SaveOutcome::FailsOnFolder) {
         QVERIFY(QFile::remove(document));
@@ -178,7 +179,7 @@ void FileCommandsTest::guard()
         h.edit()->insertPlainText(QStringLiteral("edited"));
     QCOMPARE(h.edit()->Modified(), modified);
     const QString textBefore = h.edit()->toPlainText();
-    const QString fileNameBefore = form.FileName;
+    const QString fileNameBefore = parts.FileName;
     const QString captionBefore = form.windowTitle();
 
     h.boxes.clear();
@@ -186,17 +187,17 @@ void FileCommandsTest::guard()
     if (save == SaveOutcome::Overwrites || save == SaveOutcome::FailsOnFolder)
         h.answers.push_back(mb::IdYes);
     if (save == SaveOutcome::SaveAsCancelled)
-        h.answerDialog(form.SaveDialog(), QString());
+        h.answerDialog(parts.SaveDialog(), QString());
     if (command == Command::Open && goesOn)
-        h.answerDialog(form.OpenDialog(), other);
+        h.answerDialog(parts.OpenDialog(), other);
     const qsizetype runsBefore = h.dialogRuns.size();
 
     switch (command) {
     case Command::New:
-        form.ActionNew->trigger();
+        parts.ActionNew->trigger();
         break;
     case Command::Open:
-        form.ActionOpen->trigger();
+        parts.ActionOpen->trigger();
         break;
     case Command::Close:
         // The guard asks once the close request has been handled.
@@ -223,7 +224,7 @@ void FileCommandsTest::guard()
         QVERIFY(form.isVisible());
         QCOMPARE(h.edit()->toPlainText(), textBefore);
         QVERIFY(h.edit()->Modified());
-        QCOMPARE(form.FileName, fileNameBefore);
+        QCOMPARE(parts.FileName, fileNameBefore);
         QCOMPARE(form.windowTitle(), captionBefore);
         return;
     }
@@ -231,14 +232,14 @@ void FileCommandsTest::guard()
     case Command::New:
         QVERIFY(form.isVisible());
         QCOMPARE(h.edit()->toPlainText(), QString());
-        QCOMPARE(form.FileName, QString());
+        QCOMPARE(parts.FileName, QString());
         QCOMPARE(form.windowTitle(), Untitled);
         QVERIFY(!h.edit()->Modified());
         break;
     case Command::Open:
         QVERIFY(form.isVisible());
         QCOMPARE(h.edit()->toPlainText(), QStringLiteral("other"));
-        QCOMPARE(form.FileName, other);
+        QCOMPARE(parts.FileName, other);
         QCOMPARE(form.windowTitle(), captionFor(QStringLiteral("other.txt")));
         QVERIFY(!h.edit()->Modified());
         break;
@@ -262,8 +263,8 @@ void FileCommandsTest::saveAsAfterDecliningTheOverwriteThenNew()
     h.edit()->insertPlainText(QStringLiteral("line 1\nline 2"));
 
     h.answers = {mb::IdYes, mb::IdNo};
-    h.answerDialog(h.form->SaveDialog(), copy);
-    h.form->ActionNew->trigger();
+    h.answerDialog(h.parts.SaveDialog(), copy);
+    h.parts.ActionNew->trigger();
 
     QCOMPARE(captions(h.boxes), QStringList({SaveQuestion, OverwriteQuestion}));
     QVERIFY(h.dialogAnswers.empty());
@@ -271,7 +272,7 @@ void FileCommandsTest::saveAsAfterDecliningTheOverwriteThenNew()
     QCOMPARE(readFile(document), QByteArray("old"));
     QCOMPARE(h.edit()->toPlainText(), QString());
     QVERIFY(!h.edit()->Modified());
-    QCOMPARE(h.form->FileName, QString());
+    QCOMPARE(h.parts.FileName, QString());
     QCOMPARE(h.form->windowTitle(), Untitled);
 }
 
@@ -284,25 +285,25 @@ void FileCommandsTest::saveAsksBeforeOverwritingEveryTime()
     WindowHarness h;
     h.show();
     h.openThroughDialog(document);
-    QCOMPARE(h.form->StatusPanels[0]->text(), document + QStringLiteral(" を開きました。"));
+    QCOMPARE(h.parts.StatusPanels[0]->text(), document + QStringLiteral(" を開きました。"));
 
     for (const QByteArray &expected : {QByteArray("1old"), QByteArray("21old")}) {
         h.edit()->moveCursor(QTextCursor::Start);
         h.edit()->insertPlainText(QString::fromLatin1(expected.left(1)));
         h.boxes.clear();
         h.answers = {mb::IdYes};
-        h.form->ActionSave->trigger();
+        h.parts.ActionSave->trigger();
 
         QCOMPARE(h.boxes.size(), 1);
         QCOMPARE(h.boxes[0].text, QStringLiteral("上書き保存しようとしています。上書き保存しても問題ありませんか？"));
         QCOMPARE(h.boxes[0].caption, OverwriteQuestion);
         QCOMPARE(h.boxes[0].flags, mb::YesNo | mb::IconQuestion);
         QCOMPARE(readFile(document), expected);
-        QVERIFY(h.form->SaveSucceeded);
+        QVERIFY(h.parts.SaveSucceeded);
         QVERIFY(!h.edit()->Modified());
-        QCOMPARE(h.form->FileName, document);
+        QCOMPARE(h.parts.FileName, document);
         QCOMPARE(h.form->windowTitle(), captionFor(QStringLiteral("doc.txt")));
-        QCOMPARE(h.form->StatusPanels[0]->text(), document + QStringLiteral(" に保存しました。"));
+        QCOMPARE(h.parts.StatusPanels[0]->text(), document + QStringLiteral(" に保存しました。"));
     }
 }
 
@@ -315,16 +316,16 @@ void FileCommandsTest::saveAsReplacesAFileWithoutAsking()
     WindowHarness h;
     h.show();
     h.edit()->setPlainText(QStringLiteral("new"));
-    h.answerDialog(h.form->SaveDialog(), target);
-    h.form->ActionSaveAs->trigger();
+    h.answerDialog(h.parts.SaveDialog(), target);
+    h.parts.ActionSaveAs->trigger();
 
     QVERIFY(h.boxes.isEmpty());
     QCOMPARE(h.dialogQuestions, QStringList());
     QVERIFY(h.dialogAnswers.empty());
     QCOMPARE(readFile(target), QByteArray("new"));
-    QCOMPARE(h.form->FileName, target);
+    QCOMPARE(h.parts.FileName, target);
     QCOMPARE(h.form->windowTitle(), captionFor(QStringLiteral("target.txt")));
-    QVERIFY(h.form->SaveSucceeded);
+    QVERIFY(h.parts.SaveSucceeded);
 }
 
 void FileCommandsTest::openingAMissingFileChangesNothing()
@@ -335,7 +336,7 @@ void FileCommandsTest::openingAMissingFileChangesNothing()
     WindowHarness h;
     h.show();
     h.edit()->insertPlainText(QStringLiteral("kept"));
-    const QString panelBefore = h.form->StatusPanels[0]->text();
+    const QString panelBefore = h.parts.StatusPanels[0]->text();
     h.answers = {mb::IdNo};
     h.openThroughDialog(missing);
 
@@ -346,9 +347,9 @@ void FileCommandsTest::openingAMissingFileChangesNothing()
     QCOMPARE(h.boxes[1].flags, mb::Ok | mb::IconError);
     QCOMPARE(h.edit()->toPlainText(), QStringLiteral("kept"));
     QVERIFY(h.edit()->Modified());
-    QCOMPARE(h.form->FileName, QString());
+    QCOMPARE(h.parts.FileName, QString());
     QCOMPARE(h.form->windowTitle(), Untitled);
-    QCOMPARE(h.form->StatusPanels[0]->text(), panelBefore);
+    QCOMPARE(h.parts.StatusPanels[0]->text(), panelBefore);
 }
 
 void FileCommandsTest::aFailedSaveChangesNothing_data()
@@ -381,29 +382,29 @@ void FileCommandsTest::aFailedSaveChangesNothing()
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("doc.txt")));
     }
     const QStringList entriesBefore = QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
-    h.form->SaveSucceeded = true;
+    h.parts.SaveSucceeded = true;
     QStringList panelsBefore;
-    for (QLabel *panel : h.form->StatusPanels)
+    for (QLabel *panel : h.parts.StatusPanels)
         panelsBefore.append(panel->text());
     const QString captionBefore = h.form->windowTitle();
 
     if (saveAs) {
-        h.answerDialog(h.form->SaveDialog(), dir.filePath(target));
-        h.form->ActionSaveAs->trigger();
+        h.answerDialog(h.parts.SaveDialog(), dir.filePath(target));
+        h.parts.ActionSaveAs->trigger();
     } else {
         h.answers = {mb::IdYes};
-        h.form->ActionSave->trigger();
+        h.parts.ActionSave->trigger();
     }
 
     QVERIFY(!h.boxes.isEmpty());
     QCOMPARE(h.boxes.last().text, QStringLiteral("ファイル %1 を作成できません.").arg(dir.filePath(target)));
     QCOMPARE(h.boxes.last().caption, AppTitle);
     QCOMPARE(h.boxes.last().flags, mb::Ok | mb::IconError);
-    QVERIFY(!h.form->SaveSucceeded);
-    QCOMPARE(h.form->FileName, document);
+    QVERIFY(!h.parts.SaveSucceeded);
+    QCOMPARE(h.parts.FileName, document);
     QCOMPARE(h.form->windowTitle(), captionBefore);
-    for (size_t i = 0; i < h.form->StatusPanels.size(); ++i)
-        QCOMPARE(h.form->StatusPanels[i]->text(), panelsBefore[qsizetype(i)]);
+    for (size_t i = 0; i < h.parts.StatusPanels.size(); ++i)
+        QCOMPARE(h.parts.StatusPanels[i]->text(), panelsBefore[qsizetype(i)]);
     QVERIFY(h.edit()->Modified());
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), entriesBefore);
 }
@@ -429,14 +430,14 @@ void FileCommandsTest::aSaveWithoutRoomKeepsTheOldFileAndTheText()
     const rlimit small{4096, unlimited.rlim_max};
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    h.form->ActionSave->trigger();
+    h.parts.ActionSave->trigger();
     ::setrlimit(RLIMIT_FSIZE, &unlimited);
     std::signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(h.boxes.size(), 2);
     QCOMPARE(h.boxes.last().text, QStringLiteral("ストリームへの書き込みに失敗しました."));
     QCOMPARE(h.boxes.last().flags, mb::Ok | mb::IconError);
-    QVERIFY(!h.form->SaveSucceeded);
+    QVERIFY(!h.parts.SaveSucceeded);
     QVERIFY(h.edit()->Modified());
     QCOMPARE(readFile(document), old);
     QCOMPARE(readFile(otherName), old);
@@ -476,8 +477,8 @@ void FileCommandsTest::everyByteComesBack()
     WindowHarness h;
     h.show();
     h.openThroughDialog(source);
-    h.answerDialog(h.form->SaveDialog(), copy);
-    h.form->ActionSaveAs->trigger();
+    h.answerDialog(h.parts.SaveDialog(), copy);
+    h.parts.ActionSaveAs->trigger();
 
     QVERIFY(h.boxes.isEmpty());
     QCOMPARE(readFile(copy), withCrLfBreaks(bytes));
@@ -501,10 +502,10 @@ void FileCommandsTest::saveDialogAddsTheSuffix()
     WindowHarness h;
     h.show();
     h.edit()->setPlainText(QStringLiteral("x"));
-    h.answerDialog(h.form->SaveDialog(), dir.filePath(typed));
-    h.form->ActionSaveAs->trigger();
+    h.answerDialog(h.parts.SaveDialog(), dir.filePath(typed));
+    h.parts.ActionSaveAs->trigger();
 
-    QCOMPARE(h.form->FileName, dir.filePath(saved));
+    QCOMPARE(h.parts.FileName, dir.filePath(saved));
     QCOMPARE(readFile(dir.filePath(saved)), QByteArray("x"));
 }
 
@@ -512,17 +513,17 @@ void FileCommandsTest::dialogsStartOnTheirFilters()
 {
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog(), QString());
-    h.form->ActionOpen->trigger();
-    h.answerDialog(h.form->SaveDialog(), QString());
-    h.form->ActionSaveAs->trigger();
+    h.answerDialog(h.parts.OpenDialog(), QString());
+    h.parts.ActionOpen->trigger();
+    h.answerDialog(h.parts.SaveDialog(), QString());
+    h.parts.ActionSaveAs->trigger();
 
     QCOMPARE(h.dialogRuns.size(), 2);
     QVERIFY2(h.dialogRuns[0].nameFilter.startsWith(QStringLiteral("すべてのファイル")),
              qPrintable(h.dialogRuns[0].nameFilter));
     QVERIFY2(h.dialogRuns[1].nameFilter.startsWith(QStringLiteral("テキストファイル(*.txt)")),
              qPrintable(h.dialogRuns[1].nameFilter));
-    QVERIFY(!h.form->SaveSucceeded);
+    QVERIFY(!h.parts.SaveSucceeded);
 }
 
 void FileCommandsTest::eachDialogOffersWhatWasLastConfirmedInIt()
@@ -536,28 +537,28 @@ void FileCommandsTest::eachDialogOffersWhatWasLastConfirmedInIt()
 
     WindowHarness h;
     h.show();
-    h.answerDialog(h.form->OpenDialog(), openFolder + QStringLiteral("/a.c"), h.form->OpenDialog()->nameFilters().at(1));
-    h.form->ActionOpen->trigger();
-    h.answerDialog(h.form->SaveDialog(), saveFolder + QStringLiteral("/b.txt"));
-    h.form->ActionSaveAs->trigger();
+    h.answerDialog(h.parts.OpenDialog(), openFolder + QStringLiteral("/a.c"), h.parts.OpenDialog()->nameFilters().at(1));
+    h.parts.ActionOpen->trigger();
+    h.answerDialog(h.parts.SaveDialog(), saveFolder + QStringLiteral("/b.txt"));
+    h.parts.ActionSaveAs->trigger();
     // A cancelled run is forgotten: the next one offers the confirmed choice again.
     for (int run = 0; run < 2; ++run) {
-        h.answerDialog(h.form->OpenDialog(), QString());
-        h.form->ActionOpen->trigger();
-        h.answerDialog(h.form->SaveDialog(), QString());
-        h.form->ActionSaveAs->trigger();
+        h.answerDialog(h.parts.OpenDialog(), QString());
+        h.parts.ActionOpen->trigger();
+        h.answerDialog(h.parts.SaveDialog(), QString());
+        h.parts.ActionSaveAs->trigger();
     }
 
     QCOMPARE(h.dialogRuns.size(), 6);
     for (qsizetype i = 2; i < h.dialogRuns.size(); i += 2) {
-        QCOMPARE(h.dialogRuns[i].dialog, h.form->OpenDialog());
+        QCOMPARE(h.dialogRuns[i].dialog, h.parts.OpenDialog());
         QCOMPARE(h.dialogRuns[i].directory, openFolder);
         QVERIFY(h.dialogRuns[i].nameFilter.startsWith(QStringLiteral("C言語系ソースファイル")));
-        QCOMPARE(h.dialogRuns[i + 1].dialog, h.form->SaveDialog());
+        QCOMPARE(h.dialogRuns[i + 1].dialog, h.parts.SaveDialog());
         QCOMPARE(h.dialogRuns[i + 1].directory, saveFolder);
         QVERIFY(h.dialogRuns[i + 1].nameFilter.startsWith(QStringLiteral("テキストファイル(*.txt)")));
     }
-    QCOMPARE(h.form->FileName, saveFolder + QStringLiteral("/b.txt"));
+    QCOMPARE(h.parts.FileName, saveFolder + QStringLiteral("/b.txt"));
 }
 
 // Types `path` into the open dialog's name field when it comes up and presses Return, as the
@@ -565,7 +566,7 @@ void FileCommandsTest::eachDialogOffersWhatWasLastConfirmedInIt()
 bool typeIntoOpenDialog(WindowHarness &h, const QString &path)
 {
     bool accepted = false;
-    QFileDialog *dialog = h.form->OpenDialog();
+    QFileDialog *dialog = h.parts.OpenDialog();
     QTimer::singleShot(0, dialog, [&] {
         if (!QTest::qWaitFor([&] { return dialog->isVisible(); }))
             return;
@@ -582,7 +583,7 @@ bool typeIntoOpenDialog(WindowHarness &h, const QString &path)
         if (!accepted)
             dialog->reject();
     });
-    h.form->ActionOpen->trigger();
+    h.parts.ActionOpen->trigger();
     return accepted;
 }
 
@@ -606,10 +607,10 @@ void FileCommandsTest::aTypedPathOpensAfterTheFirstListedFile()
     WindowHarness h;
     QVERIFY(h.showActive());
     QVERIFY(typeIntoOpenDialog(h, folder.filePath(QStringLiteral("aa-first.txt"))));
-    QCOMPARE(h.form->FileName, folder.filePath(QStringLiteral("aa-first.txt")));
+    QCOMPARE(h.parts.FileName, folder.filePath(QStringLiteral("aa-first.txt")));
     // The dialog comes up again with the first file's name in its field.
     QVERIFY(typeIntoOpenDialog(h, folder.filePath(QStringLiteral("zz-last.txt"))));
-    QCOMPARE(h.form->FileName, folder.filePath(QStringLiteral("zz-last.txt")));
+    QCOMPARE(h.parts.FileName, folder.filePath(QStringLiteral("zz-last.txt")));
 }
 
 QTEST_MAIN(FileCommandsTest)

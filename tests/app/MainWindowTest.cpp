@@ -227,9 +227,9 @@ void MainWindowTest::commandLists()
     const WindowHarness &window = *m_layout;
     QList<QAction *> actions;
     if (where == QLatin1String("PopupMenu"))
-        actions = window.form->PopupMenu->actions();
+        actions = window.parts.PopupMenu->actions();
     else if (where == QLatin1String("ToolBarMain"))
-        actions = window.form->ToolBarMain->actions();
+        actions = window.parts.ToolBarMain->actions();
     else if (QMenu *menu = menuTitled(window, where))
         actions = menu->actions();
     QCOMPARE(names(actions), items);
@@ -244,14 +244,14 @@ void MainWindowTest::swapItemAndButton()
     auto *item = window.form->findChild<QAction *>(QStringLiteral("MenuWorkZelvar"));
     QVERIFY(item);
     QVERIFY(item->text().startsWith(QStringLiteral("イコール両辺置換(&Z)")));
-    QToolButton *button = window.form->BtnZelvar;
-    QCOMPARE(button->defaultAction(), window.form->ActionZelvar);
+    QToolButton *button = window.parts.BtnZelvar;
+    QCOMPARE(button->defaultAction(), window.parts.ActionZelvar);
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QCOMPARE(button->text(), QStringLiteral("イコール両辺置換"));
     QVERIFY(!button->icon().isNull());
 
     // Both run the swap, which refuses the empty text with a box.
-    QSignalSpy swaps(window.form->ActionZelvar, &QAction::triggered);
+    QSignalSpy swaps(window.parts.ActionZelvar, &QAction::triggered);
     item->trigger();
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(swaps.size(), 2);
@@ -319,8 +319,8 @@ void MainWindowTest::keys()
     QCOMPARE(window.boxes.size(), box.isEmpty() ? 0 : 1);
     if (!box.isEmpty())
         QCOMPARE(window.boxes[0].text, box);
-    QCOMPARE(window.form->FindDialogBox->isVisible(), findShown);
-    QVERIFY(!window.form->FindDialogBox->isModal());
+    QCOMPARE(window.parts.FindDialogBox->isVisible(), findShown);
+    QVERIFY(!window.parts.FindDialogBox->isModal());
 }
 
 void MainWindowTest::enabledStates_data()
@@ -371,13 +371,13 @@ void MainWindowTest::enabledStates()
     if (selection)
         window.edit()->selectAll();
     if (focus == QLatin1String("find")) {
-        window.form->FindDialogBox->present();
-        QTRY_VERIFY(window.form->FindDialogBox->findChild<QLineEdit *>(QStringLiteral("findWhat"))->hasFocus());
+        window.parts.FindDialogBox->present();
+        QTRY_VERIFY(window.parts.FindDialogBox->findChild<QLineEdit *>(QStringLiteral("findWhat"))->hasFocus());
     } else if (focus == QLatin1String("none")) {
         window.edit()->clearFocus();
     }
     QCoreApplication::processEvents();
-    window.form->UpdateActions();
+    window.parts.UpdateActions();
 
     const auto enabled = [&](const char *name) { return command(window, name)->isEnabled(); };
     QCOMPARE(enabled("EditCut1"), selectionCommands);
@@ -428,7 +428,7 @@ void MainWindowTest::errorBox()
     // The window goes on.
     QVERIFY(window.form->runCommand([] {}));
     window.edit()->setPlainText(QStringLiteral("a = b"));
-    window.form->ActionZelvar->trigger();
+    window.parts.ActionZelvar->trigger();
     QCOMPARE(window.edit()->toPlainText(), QStringLiteral("b=a"));
     QCOMPARE(window.boxes.size(), 2);
 }
@@ -438,8 +438,8 @@ void MainWindowTest::findThroughTheWindow()
     WindowHarness window;
     QVERIFY(window.showActive());
     window.edit()->setPlainText(QStringLiteral("abc abc"));
-    window.form->SearchFind1->trigger();
-    FindDialog *dialog = window.form->FindDialogBox;
+    window.parts.SearchFind1->trigger();
+    FindDialog *dialog = window.parts.FindDialogBox;
     QVERIFY(dialog->isVisible());
     auto *findWhat = dialog->findChild<QLineEdit *>(QStringLiteral("findWhat"));
     auto *findNext = dialog->findChild<QPushButton *>(QStringLiteral("findNext"));
@@ -468,7 +468,7 @@ void MainWindowTest::exitClosesAnUnmodifiedWindow()
     WindowHarness window;
     QVERIFY(window.showActive());
     window.edit()->setPlainText(QStringLiteral("abc"));
-    window.form->FileExit1->trigger();
+    window.parts.FileExit1->trigger();
     QVERIFY(!window.form->isVisible());
     QVERIFY(window.boxes.isEmpty());
 }
@@ -495,8 +495,8 @@ void MainWindowTest::menuFromTheKeyboardKeepsTheEditingCommands()
     QVERIFY(!enabled("EditCopy1"));
     QVERIFY(!enabled("EditDelete1"));
     // The tool bar's buttons keep their states while the menu is open.
-    for (QAction *action : {window.form->EditPaste1, window.form->EditUndo1})
-        QVERIFY(window.form->ToolBarMain->widgetForAction(action)->isEnabled());
+    for (QAction *action : {window.parts.EditPaste1, window.parts.EditUndo1})
+        QVERIFY(window.parts.ToolBarMain->widgetForAction(action)->isEnabled());
 
     QTest::keyClick(menu, Qt::Key_A);
     QTRY_VERIFY(!menu->isVisible());
@@ -543,8 +543,8 @@ void MainWindowTest::selectionStaysInSightUnderAMenu()
     QVERIFY(highlighted);
 
     // The focus going elsewhere hides it, also straight from the menu bar.
-    window.form->FindDialogBox->present();
-    QTRY_VERIFY(window.form->FindDialogBox->findChild<QLineEdit *>(QStringLiteral("findWhat"))->hasFocus());
+    window.parts.FindDialogBox->present();
+    QTRY_VERIFY(window.parts.FindDialogBox->findChild<QLineEdit *>(QStringLiteral("findWhat"))->hasFocus());
     QVERIFY(!showsHighlight(edit));
 }
 
@@ -575,9 +575,9 @@ void MainWindowTest::oneUserInterfaceFont()
     WindowHarness window;
     window.show();
     TMainForm &form = *window.form;
-    const QList<QWidget *> parts = {form.menuBar(), menuTitled(window, QStringLiteral("ファイル(&F)")), form.PopupMenu,
-                                    form.BtnZelvar, form.StatusPanels[0], form.StatusPanels[2],
-                                    form.FindDialogBox, form.OpenDialog()};
+    const QList<QWidget *> parts = {form.menuBar(), menuTitled(window, QStringLiteral("ファイル(&F)")), window.parts.PopupMenu,
+                                    window.parts.BtnZelvar, window.parts.StatusPanels[0], window.parts.StatusPanels[2],
+                                    window.parts.FindDialogBox, window.parts.OpenDialog()};
     for (QWidget *part : parts) {
         QCOMPARE(QFontInfo(part->font()).family(), QStringLiteral("Noto Sans CJK JP"));
         QCOMPARE(part->font().pointSizeF(), m_desktopFont.pointSizeF());
@@ -621,8 +621,8 @@ void MainWindowTest::noMenuOnTheBars()
         });
     QCOMPARE(items, QStringList());
     QVERIFY(!shown);
-    QVERIFY(window.form->ToolBarMain->isVisible());
-    QVERIFY(window.form->PanelWorkBar->isVisible());
+    QVERIFY(window.parts.ToolBarMain->isVisible());
+    QVERIFY(window.parts.PanelWorkBar->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

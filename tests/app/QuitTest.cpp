@@ -120,6 +120,7 @@ void QuitTest::aCloseRequestWhileTheGuardAsksIsIgnored()
     WindowHarness h;
     h.show();
     TMainForm &form = *h.form;
+    TMainForm::TestAccess &parts = h.parts;
     h.edit()->insertPlainText(QStringLiteral("a = b"));
     const QString text = h.edit()->toPlainText();
 
@@ -137,31 +138,31 @@ void QuitTest::aCloseRequestWhileTheGuardAsksIsIgnored()
     dialogWatch.setInterval(10);
     int dialogRuns = 0;
     connect(&dialogWatch, &QTimer::timeout, [&] {
-        if (!form.SaveDialog()->isVisible())
+        if (!parts.SaveDialog()->isVisible())
             return;
         ++dialogRuns;
         requestClose(form);
         requestClose(form);
-        form.SaveDialog()->reject();
+        parts.SaveDialog()->reject();
     });
     dialogWatch.start();
 
     FakeSessionRequest session;
     switch (starter) {
     case Starter::Exit:
-        form.FileExit1->trigger();
+        parts.FileExit1->trigger();
         break;
     case Starter::CloseRequest:
         requestClose(form);
         break;
     case Starter::New:
-        form.ActionNew->trigger();
+        parts.ActionNew->trigger();
         break;
     case Starter::Open:
-        form.ActionOpen->trigger();
+        parts.ActionOpen->trigger();
         break;
     case Starter::Session:
-        form.CommitSessionData(session);
+        parts.CommitSessionData(session);
         break;
     }
     // Whatever the requests left queued has run by now.
@@ -194,7 +195,7 @@ void QuitTest::aCloseRequestAsksOnceAndClosesOnNo()
     QCOMPARE(captions(h.boxes), QStringList{SaveQuestion});
     // The quit that follows the last window keeps nothing: the user let the text go.
     quit.die();
-    QVERIFY(recovery::find(h.form->RecoveryFolder).empty());
+    QVERIFY(recovery::find(h.parts.RecoveryFolder).empty());
 }
 
 void QuitTest::sessionEnd_data()
@@ -252,8 +253,9 @@ void QuitTest::sessionEnd()
     WindowHarness h;
     h.show();
     TMainForm &form = *h.form;
+    TMainForm::TestAccess &parts = h.parts;
     if (!copyWritable) {
-        QFile inTheWay(form.RecoveryFolder);
+        QFile inTheWay(parts.RecoveryFolder);
         QVERIFY(inTheWay.open(QIODevice::WriteOnly));
     }
     h.openThroughDialog(document);
@@ -263,7 +265,7 @@ void QuitTest::sessionEnd()
     h.answers = {answer};
     FakeSessionRequest session;
     session.interaction = interaction;
-    form.CommitSessionData(session);
+    parts.CommitSessionData(session);
     QCOMPARE(captions(h.boxes), asked);
     QCOMPARE(session.released, released);
     QCOMPARE(session.cancelled, cancelled);
@@ -279,7 +281,7 @@ void QuitTest::sessionEnd()
     QCOMPARE(form.isVisible(), !closes);
     QCOMPARE(readFile(document), QByteArray("old"));
 
-    const std::vector<recovery::Copy> copies = recovery::find(form.RecoveryFolder);
+    const std::vector<recovery::Copy> copies = recovery::find(parts.RecoveryFolder);
     QCOMPARE(copies.size(), size_t(copyKept ? 1 : 0));
     if (copyKept) {
         QCOMPARE(readFile(copies[0].textPath), textAtDie);
@@ -295,14 +297,14 @@ void QuitTest::aCopyKeptForASessionThatWentOnGoesOnceTheTextIsSaved()
     h.edit()->insertPlainText(QStringLiteral("a = b"));
     FakeSessionRequest session;
     session.interaction = false;
-    h.form->CommitSessionData(session);
-    QCOMPARE(recovery::find(h.form->RecoveryFolder).size(), size_t(1));
+    h.parts.CommitSessionData(session);
+    QCOMPARE(recovery::find(h.parts.RecoveryFolder).size(), size_t(1));
 
     // The session went on (another program cancelled its end); the user saves.
-    h.answerDialog(h.form->SaveDialog(), dir.filePath(QStringLiteral("saved.txt")));
-    h.form->ActionSaveAs->trigger();
-    QVERIFY(h.form->SaveSucceeded);
-    QCOMPARE(recovery::find(h.form->RecoveryFolder).size(), size_t(0));
+    h.answerDialog(h.parts.SaveDialog(), dir.filePath(QStringLiteral("saved.txt")));
+    h.parts.ActionSaveAs->trigger();
+    QVERIFY(h.parts.SaveSucceeded);
+    QCOMPARE(recovery::find(h.parts.RecoveryFolder).size(), size_t(0));
 }
 
 void QuitTest::recoveryCopiesAreOfferedAtStart_data()
@@ -329,11 +331,12 @@ void QuitTest::recoveryCopiesAreOfferedAtStart()
     const QString saved = dir.filePath(QStringLiteral("memo.txt"));
     WindowHarness h;
     TMainForm &form = *h.form;
+    TMainForm::TestAccess &parts = h.parts;
     // Shift-JIS bytes that no other decoding gives back: 表 (95 5C) and a stray 80.
     const QByteArray newer("\x95\x5c = 1;\r\n\x80 x\r\n");
     const QByteArray older("older\r\nline");
-    recovery::write(form.RecoveryFolder, QStringLiteral("20260101-000000000-1"), older, QString());
-    recovery::write(form.RecoveryFolder, QStringLiteral("20260102-000000000-1"), newer, saved);
+    recovery::write(parts.RecoveryFolder, QStringLiteral("20260101-000000000-1"), older, QString());
+    recovery::write(parts.RecoveryFolder, QStringLiteral("20260102-000000000-1"), newer, saved);
     const QStringList ids{QStringLiteral("20260102-000000000-1"), QStringLiteral("20260101-000000000-1")};
     h.show();
     h.answers.assign(answers.begin(), answers.end());
@@ -348,7 +351,7 @@ void QuitTest::recoveryCopiesAreOfferedAtStart()
         QVERIFY2(h.boxes[1].text.contains(QStringLiteral("\n新規\n")), qPrintable(h.boxes[1].text));
 
     QStringList leftIds;
-    for (const recovery::Copy &copy : recovery::find(form.RecoveryFolder))
+    for (const recovery::Copy &copy : recovery::find(parts.RecoveryFolder))
         leftIds.append(copy.id);
     QStringList expectedLeft;
     for (const int index : left)
@@ -358,19 +361,19 @@ void QuitTest::recoveryCopiesAreOfferedAtStart()
     if (restored < 0) {
         QCOMPARE(h.edit()->Text(), QByteArray());
         QVERIFY(!h.edit()->Modified());
-        QCOMPARE(form.FileName, QString());
+        QCOMPARE(parts.FileName, QString());
         return;
     }
     // The text comes back byte for byte, unsaved, under its file's name: Save asks as usual.
     QCOMPARE(h.edit()->Text(), restored == 0 ? newer : older);
     QVERIFY(h.edit()->Modified());
-    QCOMPARE(form.FileName, restored == 0 ? saved : QString());
+    QCOMPARE(parts.FileName, restored == 0 ? saved : QString());
     QCOMPARE(form.windowTitle(), (restored == 0 ? QStringLiteral("memo.txt") : QStringLiteral("新規"))
                                      + QStringLiteral(" - Quillon Zelvar   Ver 1.00"));
     if (restored == 0) {
         h.boxes.clear();
         h.answers = {mb::IdYes};
-        form.ActionSave->trigger();
+        parts.ActionSave->trigger();
         QCOMPARE(captions(h.boxes), QStringList{QStringLiteral("上書き確認")});
         QCOMPARE(readFile(saved), newer);
         QVERIFY(!h.edit()->Modified());

@@ -63,9 +63,9 @@ void StatusBarTest::panels()
     cursor.setPosition(position, QTextCursor::KeepAnchor);
     h.edit()->setTextCursor(cursor);
 
-    QCOMPARE(h.form->StatusPanels[1]->text(), caret);
-    QCOMPARE(h.form->StatusPanels[2]->text(), totals);
-    QCOMPARE(h.form->StatusPanels[3]->text(), QString());
+    QCOMPARE(h.parts.StatusPanels[1]->text(), caret);
+    QCOMPARE(h.parts.StatusPanels[2]->text(), totals);
+    QCOMPARE(h.parts.StatusPanels[3]->text(), QString());
 }
 
 void StatusBarTest::panelsSitSideBySide_data()
@@ -82,7 +82,8 @@ void StatusBarTest::panelsSitSideBySide()
     WindowHarness h;
     h.show();
     TMainForm &form = *h.form;
-    const auto &panels = form.StatusPanels;
+    TMainForm::TestAccess &parts = h.parts;
+    const auto &panels = parts.StatusPanels;
     panels[1]->setText(QStringLiteral("123456行 12345桁"));
     panels[2]->setText(totals);
 
@@ -126,11 +127,11 @@ void StatusBarTest::firstShow()
     QCOMPARE(h.form->windowTitle(), QStringLiteral("新規 - Quillon Zelvar   Ver 1.00"));
     QCOMPARE(h.edit()->toPlainText(), QString());
     QVERIFY(!h.edit()->Modified());
-    QCOMPARE(h.form->FileName, QString());
-    QCOMPARE(h.form->StatusPanels[0]->text(), QStringLiteral("ようこそ！ ここにはヘルプや作業報告が表示されます。"));
+    QCOMPARE(h.parts.FileName, QString());
+    QCOMPARE(h.parts.StatusPanels[0]->text(), QStringLiteral("ようこそ！ ここにはヘルプや作業報告が表示されます。"));
     QCOMPARE(h.form->focusWidget(), h.edit());
-    QCOMPARE(h.form->StatusPanels[1]->text(), QStringLiteral("1行 1桁"));
-    QCOMPARE(h.form->StatusPanels[2]->text(), QStringLiteral("全 0行 0文字"));
+    QCOMPARE(h.parts.StatusPanels[1]->text(), QStringLiteral("1行 1桁"));
+    QCOMPARE(h.parts.StatusPanels[2]->text(), QStringLiteral("全 0行 0文字"));
     QVERIFY(h.boxes.isEmpty());
 }
 
@@ -141,11 +142,11 @@ void StatusBarTest::statusTipsGoToTheMessagePanel()
 
     QStatusTipEvent tip(QStringLiteral("ファイルを開きます。"));
     QCoreApplication::sendEvent(h.form.get(), &tip);
-    QCOMPARE(h.form->StatusPanels[0]->text(), QStringLiteral("ファイルを開きます。"));
+    QCOMPARE(h.parts.StatusPanels[0]->text(), QStringLiteral("ファイルを開きます。"));
 
     QStatusTipEvent noTip{QString()};
     QCoreApplication::sendEvent(h.form.get(), &noTip);
-    QCOMPARE(h.form->StatusPanels[0]->text(), QString());
+    QCOMPARE(h.parts.StatusPanels[0]->text(), QString());
 }
 
 void StatusBarTest::help_data()
@@ -178,10 +179,10 @@ void StatusBarTest::help()
 
     WindowHarness h;
     h.show();
-    h.form->ProgramFolder = dir.path();
+    h.parts.ProgramFolder = dir.path();
     QStringList openedPaths;
-    h.form->OpenDocument = [&](const QString &path) { openedPaths.append(path); };
-    h.form->ActionHelp->trigger();
+    h.parts.OpenDocument = [&](const QString &path) { openedPaths.append(path); };
+    h.parts.ActionHelp->trigger();
 
     if (opened.isEmpty()) {
         QVERIFY(openedPaths.isEmpty());
@@ -215,11 +216,11 @@ void StatusBarTest::copyAll()
     h.show();
     h.edit()->insertPlainText(text);
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    h.form->ActionCopytoClipboard->trigger();
+    h.parts.ActionCopytoClipboard->trigger();
 
     if (!text.isEmpty())
         QCOMPARE(QApplication::clipboard()->text(), text);
-    QCOMPARE(h.form->StatusPanels[0]->text(), message);
+    QCOMPARE(h.parts.StatusPanels[0]->text(), message);
     QCOMPARE(h.edit()->textCursor().selectionStart(), 0);
     QCOMPARE(h.edit()->textCursor().selectionEnd(), text.size());
 }
@@ -228,7 +229,7 @@ void StatusBarTest::versionBox()
 {
     WindowHarness h;
     h.show();
-    h.form->ActionVerInfo->trigger();
+    h.parts.ActionVerInfo->trigger();
 
     QCOMPARE(h.boxes.size(), 1);
     QCOMPARE(h.boxes[0].caption, QStringLiteral("バージョン情報"));

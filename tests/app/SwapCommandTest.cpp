@@ -66,7 +66,7 @@ void SwapCommandTest::refusals()
     QVERIFY(showWith(window, text));
     const QByteArray before = window.edit()->Text();
 
-    window.form->ActionZelvar->trigger();
+    window.parts.ActionZelvar->trigger();
 
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].text, message);
@@ -105,7 +105,7 @@ void SwapCommandTest::swapsTheWholeText()
     QVERIFY(showWith(window, text));
     EditArea *edit = window.edit();
 
-    window.form->ActionZelvar->trigger();
+    window.parts.ActionZelvar->trigger();
 
     QCOMPARE(edit->toPlainText(), swapped);
     QCOMPARE(window.boxes.size(), 1);
@@ -118,12 +118,12 @@ void SwapCommandTest::swapsTheWholeText()
     QVERIFY(!caret.hasSelection());
     if (caretLine < 0) {
         QCOMPARE(caret.position(), 0);
-        QCOMPARE(window.form->StatusPanels[1]->text(), QStringLiteral("1行 1桁"));
+        QCOMPARE(window.parts.StatusPanels[1]->text(), QStringLiteral("1行 1桁"));
         return;
     }
     const QTextBlock line = edit->document()->findBlockByNumber(caretLine);
     QCOMPARE(caret.position(), line.position() + line.length() - 1);
-    QCOMPARE(window.form->StatusPanels[1]->text(), QStringLiteral("%1行 %2桁").arg(caretLine + 1).arg(line.length()));
+    QCOMPARE(window.parts.StatusPanels[1]->text(), QStringLiteral("%1行 %2桁").arg(caretLine + 1).arg(line.length()));
 }
 
 void SwapCommandTest::runningTwiceSwapsBack()
@@ -131,9 +131,9 @@ void SwapCommandTest::runningTwiceSwapsBack()
     WindowHarness window;
     QVERIFY(showWith(window, QStringLiteral("a = b;")));
 
-    window.form->ActionZelvar->trigger();
+    window.parts.ActionZelvar->trigger();
     QCOMPARE(window.edit()->toPlainText(), QStringLiteral("b=a;"));
-    window.form->ActionZelvar->trigger();
+    window.parts.ActionZelvar->trigger();
     QCOMPARE(window.edit()->toPlainText(), QStringLiteral("a=b;"));
 
     QCOMPARE(window.boxes.size(), 2);
@@ -180,7 +180,7 @@ void SwapCommandTest::leavesEveryOtherLineByteForByte()
     WindowHarness window;
     QVERIFY(window.showActive());
     window.edit()->Lines()->LoadFromFile(path);
-    window.form->ActionZelvar->trigger();
+    window.parts.ActionZelvar->trigger();
 
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].text, QStringLiteral("10個の式を置換しました。"));
@@ -208,11 +208,11 @@ void SwapCommandTest::isOneUndoStep()
     QTest::keyClicks(edit, typed);
     const QByteArray beforeSwap = edit->Text();
 
-    window.form->ActionZelvar->trigger();
+    window.parts.ActionZelvar->trigger();
     QVERIFY(edit->Text() != beforeSwap);
-    window.form->UpdateActions();
-    QVERIFY(window.form->EditUndo1->isEnabled());
-    window.form->EditUndo1->trigger();
+    window.parts.UpdateActions();
+    QVERIFY(window.parts.EditUndo1->isEnabled());
+    window.parts.EditUndo1->trigger();
 
     QCOMPARE(edit->Text(), beforeSwap);
     if (typed.isEmpty()) {
@@ -249,7 +249,7 @@ void SwapCommandTest::swapLineSides()
     WindowHarness window;
     QVERIFY(showWith(window, QStringLiteral("no equals\n=x\na = a\nb = c;")));
 
-    QCOMPARE(window.form->SwapLineSides(index), swaps);
+    QCOMPARE(window.parts.SwapLineSides(index), swaps);
     QCOMPARE(window.edit()->toPlainText(), after);
     QCOMPARE(window.edit()->Modified(), swaps);
     QCOMPARE(window.edit()->document()->isUndoAvailable(), swaps);

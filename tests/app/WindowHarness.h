@@ -2,6 +2,7 @@
 
 #include "app/ApplicationLook.h"
 #include "app/MainUnit.h"
+#include "tests/app/TestAccess.h"
 #include "editor/EditArea.h"
 
 #include <QFileDialog>
@@ -41,10 +42,10 @@ struct DialogRun {
 
 class WindowHarness {
 public:
-    WindowHarness() : form(makeWindow())
+    WindowHarness() : form(makeWindow()), parts(*form)
     {
         // Recovery copies go to a folder of the test's own, never to the user's.
-        form->RecoveryFolder = recoveryDir.filePath(QStringLiteral("zelvar"));
+        parts.RecoveryFolder = recoveryDir.filePath(QStringLiteral("zelvar"));
         form->messageBoxes().setResponder([this](const QString &text, const QString &caption, unsigned flags) {
             boxes.append({text, caption, flags});
             if (answers.empty())
@@ -60,7 +61,7 @@ public:
     {
         form->show();
         form->activateWindow();
-        form->MainEdit->setFocus();
+        parts.MainEdit->setFocus();
     }
 
     // Shows the window and waits until it is active with the focus in the editing area, as
@@ -70,11 +71,11 @@ public:
         show();
         if (!QTest::qWaitForWindowActive(form.get()))
             return false;
-        form->MainEdit->setFocus();
-        return form->MainEdit->hasFocus();
+        parts.MainEdit->setFocus();
+        return parts.MainEdit->hasFocus();
     }
 
-    EditArea *edit() const { return form->MainEdit; }
+    EditArea *edit() const { return parts.MainEdit; }
 
     // Queues the answer to the next run of a file dialog (OpenDialog or SaveDialog); from then
     // on every run of either dialog is recorded in dialogRuns.
@@ -86,7 +87,7 @@ public:
         dialogWatch = std::make_unique<QTimer>();
         dialogWatch->setInterval(10);
         QObject::connect(dialogWatch.get(), &QTimer::timeout, [this] {
-            for (QFileDialog *dialog : {form->OpenDialog(), form->SaveDialog()}) {
+            for (QFileDialog *dialog : {parts.OpenDialog(), parts.SaveDialog()}) {
                 if (dialog->isVisible())
                     answerVisibleDialog(dialog);
             }
@@ -97,12 +98,14 @@ public:
     // Opens `path` with the open command, answering its dialog as the user would.
     void openThroughDialog(const QString &path)
     {
-        answerDialog(form->OpenDialog(), path);
-        form->ActionOpen->trigger();
+        answerDialog(parts.OpenDialog(), path);
+        parts.ActionOpen->trigger();
     }
 
     QTemporaryDir recoveryDir;
     std::unique_ptr<TMainForm> form;
+    // The window's private parts.
+    TMainForm::TestAccess parts;
     QList<BoxCall> boxes;
     std::deque<int> answers;
     std::deque<DialogAnswer> dialogAnswers;

@@ -117,7 +117,8 @@ void LineRewriteTest::otherEditsWhileEventsRun_data()
     QTest::addColumn<OtherEdit>("otherEdit");
     QTest::addColumn<bool>("oneUndoStep");
     QTest::newRow("nothing") << OtherEdit([](EditArea &) {}) << true;
-    QTest::newRow("a key typed at the caret") << OtherEdit([](EditArea &edit) { QTest::keyClicks(&edit, "X"); }) << false;
+    QTest::newRow("a key typed at the caret")
+        << OtherEdit([](EditArea &edit) { QTest::keyClicks(&edit, "X"); }) << false;
     QTest::newRow("a line put in before") << OtherEdit([](EditArea &edit) {
         QTextCursor(edit.document()).insertText(QStringLiteral("NEW LINE\n"));
     }) << false;

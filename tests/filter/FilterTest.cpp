@@ -398,7 +398,7 @@ void FilterTest::matchesTheEditorsSwap()
     WindowHarness window;
     window.show();
     window.edit()->Lines()->LoadFromFile(QFile::decodeName(folder.path() + "/mixed.txt"));
-    window.form->ActionZelvar->trigger();
+    window.parts.ActionZelvar->trigger();
     QCOMPARE(window.boxes.size(), 1);
 
     const Run result = run(folder.path(), {"mixed.txt"});

@@ -26,10 +26,11 @@ TEST_P(SwapFilterTest, SwapsEveryLineAndJoinsThemWithCrLf)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SwapFilterTest,
-    testing::Values(FilterCase{"empty", "", "", 0},
-                    FilterCase{"breaks_of_every_kind", "a = b;\nplain\r\nc=d\re = f\r\n", "b=a;\r\nplain\r\nd=c\r\nf=e\r\n", 3},
-                    FilterCase{"lines_that_cannot_be_swapped_kept", "=x\r\n  y =  \r\n\x81=", "=x\r\n  y =  \r\n\x81=", 0},
-                    FilterCase{"shift_jis_bytes_kept", "\x92\x6c = \x95\x5c;", "\x95\x5c=\x92\x6c;", 1}),
+    testing::Values(
+        FilterCase{"empty", "", "", 0},
+        FilterCase{"breaks_of_every_kind", "a = b;\nplain\r\nc=d\re = f\r\n", "b=a;\r\nplain\r\nd=c\r\nf=e\r\n", 3},
+        FilterCase{"lines_that_cannot_be_swapped_kept", "=x\r\n  y =  \r\n\x81=", "=x\r\n  y =  \r\n\x81=", 0},
+        FilterCase{"shift_jis_bytes_kept", "\x92\x6c = \x95\x5c;", "\x95\x5c=\x92\x6c;", 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SwapFilterPieces, ALargeTextComesInPiecesThatMakeItWhole)

@@ -1,0 +1,337 @@
+// The window's construction: its components, the command table with the menus, tool bars and
+// keys made from it, the status bar and the dialogs.
+
+#include "app/MainUnit.h"
+
+#include "app/FindDialog.h"
+#include "app/StatusPanel.h"
+#include "app/ToolTipTiming.h"
+#include "document/RecoveryCopy.h"
+#include "editor/EditArea.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QSizeGrip>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+// A command of the window: caption, hint ("short|long", or one text for both), key and picture,
+// written once in the table of createActions; menus, tool bars and tooltips are made from them.
+struct ActionSpec {
+    QAction *TMainForm::*action;
+    const char *objectName;
+    const char *caption;
+    const char *hint;
+    const char *key;
+    const char *picture;
+    void (*execute)(TMainForm &);
+};
+
+// Key names in the order Shift+, Ctrl+, Alt+, then the key.
+QString keyText(const QKeySequence &key)
+{
+    if (key.isEmpty())
+        return {};
+    const QKeyCombination combination = key[0];
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QString text;
+    if (modifiers & Qt::ShiftModifier)
+        text += QStringLiteral("Shift+");
+    if (modifiers & Qt::ControlModifier)
+        text += QStringLiteral("Ctrl+");
+    if (modifiers & Qt::AltModifier)
+        text += QStringLiteral("Alt+");
+    return text + QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+}
+
+// The open dialog's filters; the names are shown as written, the patterns after them are the
+// ones the dialog applies.
+const char *const fileFilters[] = {
+    "すべてのファイル (*)",
+    "C言語系ソースファイル(*.c,*.cpp,*.h,*.hpp) (*.c *.cpp *.h *.hpp)",
+    "CGI/Perl系ソースファイル(*.pl,*.cgi) (*.pl *.cgi)",
+    "CGI/Ruby系ソースファイル(*.ruby,*.cgi) (*.ruby *.cgi)",
+    "Web系スクリプトソースファイル(*.js,*.vbs) (*.js *.vbs)",
+    "テキストファイル(*.txt) (*.txt)",
+};
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent), m_messageBoxes(this)
+{
+    Q_INIT_RESOURCE(resources);
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Zelvar"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
+    resize(696, 480);
+
+    MainEdit = new EditArea(this);
+    MainEdit->setObjectName(QStringLiteral("MainEdit"));
+    MainEdit->setPlainText(QStringLiteral("abc = def;\ncde = fgh;\nijk = lmn;"));
+    setCentralWidget(MainEdit);
+
+    createActions();
+    createMenus();
+    createToolBars();
+    createStatusBar();
+    createDialogs();
+
+    ProgramFolder = QCoreApplication::applicationDirPath();
+    OpenDocument = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+
+    connect(MainEdit, &EditArea::OnSelectionChange, this, &TMainForm::MainEditSelectionChange);
+    connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
+    connect(MainEdit->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (removed || added)
+            m_sessionAnswered = false;
+    });
+    // The session manager's Die comes as the application's Quit.
+    qApp->installEventFilter(this);
+    readClipboardState();
+    RecoveryFolder = recovery::defaultFolder();
+
+    // The document starts unnamed and unmodified.
+    FileName.clear();
+    MainEdit->SetModified(false);
+    SaveSucceeded = false;
+    UpdateActions();
+}
+
+TMainForm::~TMainForm()
+{
+    // The children go after this body has run; focus leaving them must not reach UpdateActions.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+}
+
+void TMainForm::createActions()
+{
+    static const ActionSpec actionTable[] = {
+        {&TMainForm::ActionNew, "ActionNew", "新規(&N)", "現在編集中の内容をクリアします。", "Ctrl+N", "new",
+         [](TMainForm &f) { f.ActionNewExecute(); }},
+        {&TMainForm::ActionOpen, "ActionOpen", "ファイルを開く(&O)...", "ファイルを開きます。", "Ctrl+O", "open",
+         [](TMainForm &f) { f.ActionOpenExecute(); }},
+        {&TMainForm::ActionSave, "ActionSave", "ファイルに保存(&S)", "現在編集中の内容をファイルに保存します。", "Ctrl+S", "save",
+         [](TMainForm &f) { f.ActionSaveExecute(); }},
+        {&TMainForm::ActionSaveAs, "ActionSaveAs", "名前を付けて保存(&A)...", "現在編集中の内容に名前を付けて保存します。",
+         "Ctrl+Alt+S", "save-as", [](TMainForm &f) { f.ActionSaveAsExecute(); }},
+        {&TMainForm::ActionCopytoClipboard, "ActionCopytoClipboard", "全体をクリップボードへコピー(&C)",
+         "現在編集中の内容をクリップボードに一括コピーします。", "Ctrl+B", "copy-all",
+         [](TMainForm &f) { f.ActionCopytoClipboardExecute(); }},
+        {&TMainForm::FileExit1, "FileExit1", "終了(&X)", "終了|アプリケーションを終了する", "Ctrl+Q", "exit",
+         [](TMainForm &f) { f.CloseAfterGuard(); }},
+        {&TMainForm::EditUndo1, "EditUndo1", "元に戻す(&U)", "元に戻す|直前の変更を元に戻す", "Ctrl+Z", "undo",
+         [](TMainForm &f) { f.MainEdit->undo(); }},
+        {&TMainForm::EditCut1, "EditCut1", "切り取り(&T)", "切り取り|選択部分を切り取り、クリップボードに送る", "Ctrl+X", "cut",
+         [](TMainForm &f) { f.MainEdit->cut(); }},
+        {&TMainForm::EditCopy1, "EditCopy1", "コピー(&C)", "コピー|選択部分をコピーし、クリップボードに送る", "Ctrl+C", "copy",
+         [](TMainForm &f) { f.MainEdit->copy(); }},
+        {&TMainForm::EditPaste1, "EditPaste1", "貼り付け(&P)", "貼り付け|クリップボードの内容を貼り付ける", "Ctrl+V", "paste",
+         [](TMainForm &f) { f.MainEdit->paste(); }},
+        {&TMainForm::EditDelete1, "EditDelete1", "削除(&D)", "削除|選択部分を削除する", "", "delete",
+         [](TMainForm &f) { f.MainEdit->textCursor().removeSelectedText(); }},
+        {&TMainForm::EditSelectAll1, "EditSelectAll1", "すべてを選択(&A)", "すべてを選択|ドキュメント全体を選択する", "Ctrl+A", "",
+         [](TMainForm &f) { f.MainEdit->selectAll(); }},
+        {&TMainForm::SearchFind1, "SearchFind1", "検索(&F)...", "検索|指定された文字列を検索する", "Ctrl+F", "find",
+         [](TMainForm &f) { f.FindDialogBox->present(); }},
+        {&TMainForm::ActionZelvar, "ActionZelvar", "イコール両辺置換", "イコール記号の右辺と左辺を入れ替えます。", "Ctrl+E", "zelvar",
+         [](TMainForm &f) { f.ActionZelvarExecute(); }},
+        {&TMainForm::ActionHelp, "ActionHelp", "ヘルプ(&H)", "このソフトウェアの使用方法を表示します。", "F1", "help",
+         [](TMainForm &f) { f.ActionHelpExecute(); }},
+        {&TMainForm::ActionVerInfo, "ActionVerInfo", "バージョン情報(&V)", "バージョン情報を表示します。", "Ctrl+Alt+V", "",
+         [](TMainForm &f) { f.ActionVerInfoExecute(); }},
+    };
+
+    QList<QKeySequence> keys;
+    for (const ActionSpec &entry : actionTable) {
+        auto *action = new QAction(QString::fromUtf8(entry.caption), this);
+        action->setObjectName(QString::fromUtf8(entry.objectName));
+        const QString hint = QString::fromUtf8(entry.hint);
+        const QString shortHint = hint.section(u'|', 0, 0);
+        const QString longHint = hint.contains(u'|') ? hint.section(u'|', 1) : hint;
+        const QKeySequence key(QString::fromUtf8(entry.key));
+        action->setShortcut(key);
+        action->setToolTip(key.isEmpty() ? shortHint : shortHint + u' ' + u'(' + keyText(key) + u')');
+        action->setStatusTip(longHint);
+        if (*entry.picture)
+            action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(entry.picture))));
+        const auto execute = entry.execute;
+        connect(action, &QAction::triggered, this,
+                [this, execute] { runCommand([this, execute] { execute(*this); }); });
+        addAction(action);
+        if (!key.isEmpty())
+            keys.append(key);
+        this->*entry.action = action;
+    }
+    MainEdit->setCommandKeys(keys);
+}
+
+void TMainForm::createMenus()
+{
+    auto fill = [this](QMenu *menu, std::initializer_list<QAction *> actions) {
+        for (QAction *action : actions) {
+            if (action)
+                menu->addAction(action);
+            else
+                menu->addSeparator();
+        }
+        connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);
+    };
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    file->setObjectName(QStringLiteral("MenuFile"));
+    fill(file, {ActionNew, ActionOpen, ActionSave, ActionSaveAs, nullptr, ActionCopytoClipboard, nullptr, FileExit1});
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    edit->setObjectName(QStringLiteral("MenuEdit"));
+    fill(edit, {EditUndo1, nullptr, EditCut1, EditCopy1, EditPaste1, EditDelete1, nullptr, EditSelectAll1});
+
+    // The swap item takes Z as its access key in this menu; its key stays with the command.
+    QMenu *work = menuBar()->addMenu(QStringLiteral("処理(&W)"));
+    work->setObjectName(QStringLiteral("MenuWork"));
+    auto *workZelvar = new QAction(ActionZelvar->icon(), ActionZelvar->text() + QStringLiteral("(&Z)\t")
+                                       + ActionZelvar->shortcut().toString(QKeySequence::NativeText), work);
+    workZelvar->setObjectName(QStringLiteral("MenuWorkZelvar"));
+    workZelvar->setStatusTip(ActionZelvar->statusTip());
+    connect(workZelvar, &QAction::triggered, ActionZelvar, &QAction::trigger);
+    fill(work, {workZelvar});
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("MenuHelp"));
+    fill(help, {ActionHelp, ActionVerInfo});
+
+    // F10 opens the first menu, as in other programs of the desktop; Alt alone goes to the bar.
+    auto *toMenuBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(toMenuBar, &QShortcut::activated, this, [this, file] {
+        menuBar()->setActiveAction(file->menuAction());
+        file->setActiveAction(file->actions().constFirst());
+    });
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    fill(PopupMenu, {EditUndo1, nullptr, EditCut1, EditCopy1, EditPaste1, EditDelete1, nullptr, EditSelectAll1});
+    MainEdit->setPopupMenu(PopupMenu);
+}
+
+void TMainForm::createToolBars()
+{
+    ToolBarMain = addToolBar(QStringLiteral("ToolBarMain"));
+    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
+    ToolBarMain->setMovable(false);
+    ToolBarMain->setIconSize(QSize(16, 16));
+    ToolBarMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction *action : {ActionNew, ActionOpen, ActionSave, ActionSaveAs, static_cast<QAction *>(nullptr), EditCut1,
+                            EditCopy1, EditPaste1, EditUndo1, static_cast<QAction *>(nullptr), ActionCopytoClipboard}) {
+        if (action)
+            ToolBarMain->addAction(action);
+        else
+            ToolBarMain->addSeparator();
+    }
+
+    PanelWorkBar = addToolBar(QStringLiteral("PanelWorkBar"));
+    PanelWorkBar->setObjectName(QStringLiteral("PanelWorkBar"));
+    PanelWorkBar->setMovable(false);
+    BtnZelvar = new QToolButton(PanelWorkBar);
+    BtnZelvar->setObjectName(QStringLiteral("BtnZelvar"));
+    BtnZelvar->setDefaultAction(ActionZelvar);
+    BtnZelvar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BtnZelvar->setAutoRaise(true);
+    BtnZelvar->setIconSize(QSize(16, 16));
+    BtnZelvar->setFixedSize(125, 22);
+    PanelWorkBar->addWidget(BtnZelvar);
+
+    for (QToolButton *button : ToolBarMain->findChildren<QToolButton *>())
+        ToolTipTiming::keepBrief(button);
+    ToolTipTiming::keepBrief(BtnZelvar);
+}
+
+void TMainForm::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    // The panels abut in one row of their own, so that no gap of the bar's comes between them:
+    // panel 0 takes what the others leave, panels 1 and 2 keep at least their widths and always
+    // their whole texts, and panel 3 is the end piece that holds the size grip.
+    bar->setSizeGripEnabled(false);
+    auto *row = new QWidget(bar);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int widths[] = {0, 100, 125, 32};
+    for (size_t i = 0; i < StatusPanels.size(); ++i) {
+        auto *panel = new StatusPanel(widths[i], i > 0, row);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (i == 1 || i == 2)
+            panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        StatusPanels[i] = panel;
+    }
+    StatusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPanels[3]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *endLayout = new QHBoxLayout(StatusPanels[3]);
+    endLayout->setContentsMargins(0, 0, 0, 0);
+    endLayout->addWidget(new QSizeGrip(StatusPanels[3]), 0, Qt::AlignRight | Qt::AlignBottom);
+    for (size_t i = 0; i < StatusPanels.size(); ++i)
+        layout->addWidget(StatusPanels[i], i == 0 ? 1 : 0);
+    bar->addWidget(row, 1);
+
+    StatusPanels[0]->setText(QStringLiteral("for Automatic Help"));
+    StatusPanels[1]->setText(QStringLiteral("12行 250桁"));
+    StatusPanels[2]->setText(QStringLiteral("全 512行 2700文字"));
+}
+
+void TMainForm::createDialogs()
+{
+    FindDialogBox = new FindDialog(this);
+    connect(FindDialogBox, &FindDialog::findNextRequested, this, [this] { runCommand([this] { findNext(); }); });
+    // The open dialog starts on all files, the save dialog on text files; each then offers what
+    // was last confirmed in it.
+    m_openMemory = {QDir::currentPath(), {}, QString::fromUtf8(fileFilters[0])};
+    m_saveMemory = {QDir::currentPath(), {}, QString::fromUtf8(fileFilters[5])};
+}
+
+QFileDialog *TMainForm::OpenDialog()
+{
+    if (!m_openDialog) {
+        m_openDialog = new QFileDialog(this);
+        m_openDialog->setObjectName(QStringLiteral("OpenDialog"));
+        m_openDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+        m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        m_openDialog->setFileMode(QFileDialog::AnyFile);
+        QStringList filters;
+        for (const char *filter : fileFilters)
+            filters.append(QString::fromUtf8(filter));
+        m_openDialog->setNameFilters(filters);
+    }
+    return m_openDialog;
+}
+
+QFileDialog *TMainForm::SaveDialog()
+{
+    if (!m_saveDialog) {
+        m_saveDialog = new QFileDialog(this);
+        m_saveDialog->setObjectName(QStringLiteral("SaveDialog"));
+        m_saveDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails
+                                 | QFileDialog::DontConfirmOverwrite);
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setFileMode(QFileDialog::AnyFile);
+        m_saveDialog->setDefaultSuffix(QStringLiteral("txt"));
+        m_saveDialog->setNameFilters(OpenDialog()->nameFilters());
+    }
+    return m_saveDialog;
+}

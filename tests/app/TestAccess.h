@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/MainUnit.h"
+
+// The window's private parts as the tests reach them: its components and commands, the document
+// fields, what tests replace (the recovery, help and document-opening hooks) and the handlers a
+// test runs directly. Each refers to the window's own.
+struct TMainForm::TestAccess {
+    explicit TestAccess(TMainForm &window) : form(window) {}
+
+    TMainForm &form;
+
+    EditArea *&MainEdit = form.MainEdit;
+    QToolBar *&ToolBarMain = form.ToolBarMain;
+    QToolBar *&PanelWorkBar = form.PanelWorkBar;
+    QToolButton *&BtnZelvar = form.BtnZelvar;
+    std::array<QLabel *, 4> &StatusPanels = form.StatusPanels;
+    QMenu *&PopupMenu = form.PopupMenu;
+    FindDialog *&FindDialogBox = form.FindDialogBox;
+    QFileDialog *OpenDialog() { return form.OpenDialog(); }
+    QFileDialog *SaveDialog() { return form.SaveDialog(); }
+
+    QAction *&ActionNew = form.ActionNew;
+    QAction *&ActionOpen = form.ActionOpen;
+    QAction *&ActionSave = form.ActionSave;
+    QAction *&ActionSaveAs = form.ActionSaveAs;
+    QAction *&ActionCopytoClipboard = form.ActionCopytoClipboard;
+    QAction *&FileExit1 = form.FileExit1;
+    QAction *&EditUndo1 = form.EditUndo1;
+    QAction *&EditCut1 = form.EditCut1;
+    QAction *&EditCopy1 = form.EditCopy1;
+    QAction *&EditPaste1 = form.EditPaste1;
+    QAction *&EditDelete1 = form.EditDelete1;
+    QAction *&EditSelectAll1 = form.EditSelectAll1;
+    QAction *&SearchFind1 = form.SearchFind1;
+    QAction *&ActionZelvar = form.ActionZelvar;
+    QAction *&ActionHelp = form.ActionHelp;
+    QAction *&ActionVerInfo = form.ActionVerInfo;
+
+    QString &FileName = form.FileName;
+    bool &SaveSucceeded = form.SaveSucceeded;
+
+    QString &RecoveryFolder = form.RecoveryFolder;
+    QString &ProgramFolder = form.ProgramFolder;
+    std::function<void(const QString &path)> &OpenDocument = form.OpenDocument;
+
+    bool SwapLineSides(int index) { return form.SwapLineSides(index); }
+    void ActionZelvarExecute() { form.ActionZelvarExecute(); }
+    void CommitSessionData(SessionRequest &request) { form.CommitSessionData(request); }
+    void UpdateActions() { form.UpdateActions(); }
+};
