@@ -56,15 +56,19 @@ public:
 
     bool Modified() const;
     void SetModified(bool modified);
-    // Empties the text and clears the modified flag.
+    // Empties the text and clears the modified flag; unlike clear(), it also starts the byte
+    // total afresh and fires OnSelectionChange.
     void Clear();
 
     // The lower end of the selection, or the caret.
     int SelStart() const;
     int LineFromChar(int position) const;
     int LineIndex(int line) const;
+    // selectAll() under its specified name; it adds nothing.
     void SelectAll() { selectAll(); }
+    // copy() under its specified name; it adds nothing.
     void CopyToClipboard() { copy(); }
+    // setFocus() under its specified name, given as the program's own focus change.
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
 
     // The menu the area shows on a right click.
@@ -74,7 +78,8 @@ public:
     void setCommandKeys(QList<QKeySequence> keys) { m_commandKeys = std::move(keys); }
 
 signals:
-    // The selection or the caret moved, or the text changed.
+    // The selection or the caret moved, or the text changed; unlike selectionChanged(), it
+    // comes for a caret move and a text change too, and a LineRewrite gives it once, at its end.
     void OnSelectionChange();
 
 protected:
