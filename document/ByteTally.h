@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/DocumentCodec.h"
+
 #include <QObject>
 
 #include <vector>
@@ -7,9 +9,9 @@
 class QTextBlock;
 class QTextDocument;
 
-// Keeps the Shift-JIS byte length of a text document's whole text, CR LF breaks included, up to
-// date as the document changes: each line's length is kept and only the lines an edit touches
-// are counted again, so reading the total never scans the document.
+// Keeps the byte length of a text document's whole text in its encoding, CR LF breaks included,
+// up to date as the document changes: each line's length is kept and only the lines an edit
+// touches are counted again, so reading the total never scans the document.
 class ByteTally : public QObject {
     Q_OBJECT
 public:
@@ -17,8 +19,12 @@ public:
 
     qint64 textBytes() const;
 
-    // The next change that replaces the whole text brings lines of these lengths, already known.
-    void expectWholeText(std::vector<int> lineBytes);
+    // Lines are counted in this codec's bytes from now on; every line is counted again.
+    void setCodec(const DocumentCodec &codec);
+
+    // The next change that replaces the whole text brings lines of these lengths in this codec,
+    // already known.
+    void expectWholeText(std::vector<int> lineBytes, const DocumentCodec &codec = DocumentCodec());
 
     // For edits whose lengths the editor knows: line `index` now holds `bytes` bytes, and while
     // changes are ignored, the changes that bring such lengths are not counted again.
@@ -31,6 +37,7 @@ private:
     void recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out) const;
 
     QTextDocument *m_document;
+    DocumentCodec m_codec;
     std::vector<int> m_lineBytes;
     qint64 m_lineBytesSum = 0;
     std::vector<int> m_expected;

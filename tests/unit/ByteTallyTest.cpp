@@ -349,3 +349,34 @@ TEST_F(ByteTallyTest, SeededRandomEditsMatchFullRecount)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The document's encoding
+
+TEST_F(ByteTallyTest, CountsInTheDocumentsEncodingAndRecountsWhenItChanges)
+{
+    const DocumentCodec utf8(zelvar::Encoding::Utf8);
+    const auto savedIn = [](const QTextDocument &document, const DocumentCodec &codec) {
+        return textformat::encode(document.toRawText(), codec).size();
+    };
+    LaidOutDocument document;
+    document.setPlainText(QStringLiteral("x = ぁ;\n値 😀 ｱ"));
+    ByteTally tally(&document);
+    EXPECT_EQ(tally.textBytes(), savedBytes(document));
+
+    tally.setCodec(utf8);
+    EXPECT_EQ(tally.textBytes(), 8 + 2 + 12);
+    EXPECT_EQ(tally.textBytes(), savedIn(document, utf8));
+
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("😀\né"));
+    EXPECT_EQ(tally.textBytes(), savedIn(document, utf8));
+    cursor.deletePreviousChar();
+    EXPECT_EQ(tally.textBytes(), savedIn(document, utf8));
+    document.undo();
+    EXPECT_EQ(tally.textBytes(), savedIn(document, utf8));
+
+    tally.setCodec(DocumentCodec());
+    EXPECT_EQ(tally.textBytes(), savedBytes(document));
+}
