@@ -1,6 +1,6 @@
 #include "MainUnit.h"
 
-#include "Cp932Codec.h"
+#include "DroppedFile.h"
 #include "EditArea.h"
 #include "FindDialog.h"
 #include "SwapCommand.h"
@@ -12,9 +12,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QActionGroup>
 #include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,11 +30,14 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
 #include <new>
+
+using zelvar::Encoding;
 
 namespace {
 
@@ -58,6 +64,21 @@ const ActionSpec actionTable[] = {
      [](TMainForm &f) { f.ActionSaveExecute(); }},
     {&TMainForm::ActionSaveAs, "ActionSaveAs", "名前を付けて保存(&A)...", "現在編集中の内容に名前を付けて保存します。",
      "Ctrl+Alt+S", "save-as", [](TMainForm &f) { f.ActionSaveAsExecute(); }},
+    {&TMainForm::ActionReopen, "ActionReopen", "文字コードを指定して開き直す(&R)",
+     "現在のファイルを、指定した文字コードで読み込み直します。", "", "", nullptr},
+    {&TMainForm::ActionReopenShiftJis, "ActionReopenShiftJis", "Shift-JIS(&S)",
+     "現在のファイルを Shift-JIS として読み込み直します。", "", "",
+     [](TMainForm &f) { f.ReopenInEncoding(Encoding::ShiftJis); }},
+    {&TMainForm::ActionReopenUtf8, "ActionReopenUtf8", "UTF-8(&U)", "現在のファイルを UTF-8 として読み込み直します。", "", "",
+     [](TMainForm &f) { f.ReopenInEncoding(Encoding::Utf8); }},
+    {&TMainForm::ActionSaveEncoding, "ActionSaveEncoding", "保存する文字コード(&E)",
+     "次に保存するときの文字コードを選びます。", "", "", nullptr},
+    {&TMainForm::ActionSaveShiftJis, "ActionSaveShiftJis", "Shift-JIS(&S)", "Shift-JIS で保存します。", "", "",
+     [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::ShiftJis); }},
+    {&TMainForm::ActionSaveUtf8, "ActionSaveUtf8", "UTF-8(&U)", "UTF-8 で保存します（BOM なし）。", "", "",
+     [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf8); }},
+    {&TMainForm::ActionSaveUtf8Bom, "ActionSaveUtf8Bom", "UTF-8 (BOM)(&B)", "UTF-8 で、先頭に BOM を付けて保存します。", "",
+     "", [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf8Bom); }},
     {&TMainForm::ActionCopytoClipboard, "ActionCopytoClipboard", "全体をクリップボードへコピー(&C)",
      "現在編集中の内容をクリップボードに一括コピーします。", "Ctrl+B", "copy-all",
      [](TMainForm &f) { f.ActionCopytoClipboardExecute(); }},
@@ -156,6 +177,10 @@ TMainForm::TMainForm(QWidget *parent)
     OpenDocument = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
     connect(MainEdit, &EditArea::OnSelectionChange, this, &TMainForm::MainEditSelectionChange);
+    // A file dropped on the window or on the editing area opens; dropped text goes in as text.
+    setAcceptDrops(true);
+    connect(MainEdit, &EditArea::FileDropped, this,
+            [this](const QString &path) { runCommand([this, path] { OpenFromDesktop(path); }); });
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
     connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateActions);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
@@ -194,8 +219,9 @@ void TMainForm::createActions()
         action->setStatusTip(longHint);
         if (*entry.picture)
             action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(entry.picture))));
-        const auto execute = entry.execute;
-        connect(action, &QAction::triggered, this, [this, execute] { runCommand([this, execute] { execute(*this); }); });
+        // A command without a handler of its own opens a submenu.
+        if (const auto execute = entry.execute)
+            connect(action, &QAction::triggered, this, [this, execute] { runCommand([this, execute] { execute(*this); }); });
         addAction(action);
         if (!key.isEmpty())
             keys.append(key);
@@ -218,7 +244,9 @@ void TMainForm::createMenus()
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->setObjectName(QStringLiteral("MenuFile"));
-    fill(file, {ActionNew, ActionOpen, ActionSave, ActionSaveAs, nullptr, ActionCopytoClipboard, nullptr, FileExit1});
+    fill(file, {ActionNew, ActionOpen, ActionSave, ActionSaveAs, nullptr, ActionReopen, ActionSaveEncoding, nullptr,
+                ActionCopytoClipboard, nullptr, FileExit1});
+    createEncodingMenus();
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     edit->setObjectName(QStringLiteral("MenuEdit"));
@@ -242,6 +270,25 @@ void TMainForm::createMenus()
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     fill(PopupMenu, {EditUndo1, nullptr, EditCut1, EditCopy1, EditPaste1, EditDelete1, nullptr, EditSelectAll1});
     MainEdit->setPopupMenu(PopupMenu);
+}
+
+void TMainForm::createEncodingMenus()
+{
+    auto submenu = [this](QAction *command, std::initializer_list<QAction *> items) {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(command->objectName() + QStringLiteral("Menu"));
+        for (QAction *item : items)
+            menu->addAction(item);
+        command->setMenu(menu);
+    };
+    submenu(ActionReopen, {ActionReopenShiftJis, ActionReopenUtf8});
+    submenu(ActionSaveEncoding, {ActionSaveShiftJis, ActionSaveUtf8, ActionSaveUtf8Bom});
+    // The save encodings show which one the document has.
+    auto *choices = new QActionGroup(this);
+    for (QAction *choice : {ActionSaveShiftJis, ActionSaveUtf8, ActionSaveUtf8Bom}) {
+        choice->setCheckable(true);
+        choices->addAction(choice);
+    }
 }
 
 void TMainForm::createToolBars()
@@ -294,6 +341,13 @@ void TMainForm::createStatusBar()
         bar->addWidget(panel, i == 3 ? 1 : 0);
         StatusPanels[i] = panel;
     }
+    // Wide enough for the longest name in the bar's font.
+    StatusPanelEncoding = new QLabel(bar);
+    StatusPanelEncoding->setObjectName(QStringLiteral("StatusPanelEncoding"));
+    StatusPanelEncoding->setAlignment(Qt::AlignCenter);
+    StatusPanelEncoding->setFixedWidth(StatusPanelEncoding->fontMetrics().horizontalAdvance(QStringLiteral("UTF-8 (BOM)"))
+                                       + 2 * StatusPanelEncoding->fontMetrics().averageCharWidth());
+    bar->addWidget(StatusPanelEncoding);
     StatusPanels[0]->setText(QStringLiteral("for Automatic Help"));
     StatusPanels[1]->setText(QStringLiteral("12行 250桁"));
     StatusPanels[2]->setText(QStringLiteral("全 512行 2700文字"));
@@ -368,7 +422,8 @@ bool TMainForm::SwapLineSides(int index)
 {
     const QByteArray line = MainEdit->Lines()->Strings(index);
     std::string swapped;
-    if (!zelvar::swapLineSides(std::string_view(line.constData(), size_t(line.size())), swapped))
+    if (!zelvar::swapLineSides(std::string_view(line.constData(), size_t(line.size())), swapped,
+                               MainEdit->Codec().encoding()))
         return false;
     // SetStrings reads the bytes before it returns: they need no copy of their own.
     MainEdit->Lines()->SetStrings(index, QByteArray::fromRawData(swapped.data(), qsizetype(swapped.size())));
@@ -440,10 +495,10 @@ void TMainForm::SetTitleName(const QString &name)
     setWindowTitle(name + QStringLiteral(" - ") + VersionTitle);
 }
 
-void TMainForm::OpenFile(const QString &path)
+void TMainForm::OpenFile(const QString &path, std::optional<Encoding> encoding)
 {
     WaitCursor wait;
-    MainEdit->Lines()->LoadFromFile(path);
+    MainEdit->Lines()->LoadFromFile(path, encoding);
     FileName = path;
     MainEdit->SetModified(false);
 }
@@ -453,6 +508,9 @@ void TMainForm::SaveFile(const QString &path)
     // A failed save is reported, and leaves the document, its name and the panels as they were.
     SaveSucceeded = false;
     runCommand([&] {
+        if (!allowUnheld(MainEdit->Codec(), QStringLiteral("このまま保存すると、これらの文字は「?」になります。保存しますか？"),
+                         QStringLiteral("文字コードの確認")))
+            return;
         WaitCursor wait;
         MainEdit->Lines()->SaveToFile(path);
         MainEdit->SetModified(false);
@@ -479,9 +537,75 @@ void TMainForm::ActionOpenExecute()
     const QString path = runFileDialog(OpenDialog(), m_openMemory);
     if (path.isEmpty())
         return;
+    openAndReport(path);
+}
+
+void TMainForm::openAndReport(const QString &path)
+{
     OpenFile(path);
     SetTitleName(fileNamePart(path));
     StatusPanels[0]->setText(path + QStringLiteral(" を開きました。"));
+}
+
+void TMainForm::OpenFromDesktop(const QString &path)
+{
+    if (!CheckSaveModified())
+        return;
+    openAndReport(path);
+}
+
+void TMainForm::ReopenInEncoding(Encoding encoding)
+{
+    if (FileName.isEmpty()) {
+        MessageBox(QStringLiteral("開き直すファイルがありません。\n\nファイルを開くか保存してから選んで下さい。"),
+                   QStringLiteral("開き直し"), mb::Ok | mb::IconInformation);
+        return;
+    }
+    if (!CheckSaveModified())
+        return;
+    OpenFile(FileName, encoding);
+    SetTitleName(fileNamePart(FileName));
+    StatusPanels[0]->setText(FileName + QStringLiteral(" を %1 で開き直しました。").arg(MainEdit->Codec().name()));
+}
+
+void TMainForm::ChooseSaveEncoding(Encoding encoding)
+{
+    const DocumentCodec codec(encoding);
+    if (codec == MainEdit->Codec())
+        return;
+    if (!allowUnheld(codec,
+                     QStringLiteral("文字コードを %1 にすると、これらの文字は「?」に置き換わります（元に戻せません）。変更しますか？")
+                         .arg(codec.name()),
+                     QStringLiteral("文字コードの変更"))) {
+        UpdateStatusBar();
+        return;
+    }
+    MainEdit->ChangeCodec(codec);
+    StatusPanels[0]->setText(QStringLiteral("次の保存から %1 で書き込みます。").arg(codec.name()));
+}
+
+bool TMainForm::allowUnheld(const DocumentCodec &codec, const QString &consequence, const QString &caption)
+{
+    const std::vector<DocumentCodec::Unheld> unheld = MainEdit->UnheldIn(codec);
+    if (unheld.empty())
+        return true;
+    // The characters themselves, the first few kinds of them, and how many there are in all.
+    constexpr size_t shown = 10;
+    qsizetype count = 0;
+    QString characters;
+    for (size_t i = 0; i < unheld.size(); ++i) {
+        count += unheld[i].count;
+        if (i < shown)
+            characters += u'「' + QString::fromUcs4(&unheld[i].character, 1) + u'」';
+    }
+    if (unheld.size() > shown)
+        characters += QStringLiteral(" ほか %1 種類").arg(unheld.size() - shown);
+    const QString text = QStringLiteral("この文書には %1 で保存できない文字が %2 個あります。\n\n%3\n\n")
+                             .arg(codec.name())
+                             .arg(count)
+                             .arg(characters)
+                         + consequence;
+    return MessageBox(text, caption, mb::YesNo | mb::IconWarning) == mb::IdYes;
 }
 
 void TMainForm::ActionSaveExecute()
@@ -534,6 +658,23 @@ void TMainForm::FormCloseQuery(bool &CanClose)
         CanClose = false;
 }
 
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opening may ask about unsaved changes: not while the program the file came from waits
+    // for the drop to end.
+    QTimer::singleShot(0, this, [this, path] { runCommand([this, path] { OpenFromDesktop(path); }); });
+}
+
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     bool canClose = true;
@@ -565,10 +706,16 @@ void TMainForm::UpdateStatusBar()
     before.setPosition(start);
     before.setPosition(position, QTextCursor::KeepAnchor);
     const QString text = before.selectedText();
-    const auto selectors = std::count_if(text.begin(), text.end(), [](QChar c) { return Cp932Codec::isSelector(c.unicode()); });
+    const DocumentCodec &codec = MainEdit->Codec();
+    const auto selectors = std::count_if(text.begin(), text.end(), [&](QChar c) { return codec.isMarker(c.unicode()); });
     StatusPanels[1]->setText(QStringLiteral("%1行 %2桁").arg(line + 1).arg(position - start - selectors + 1));
     StatusPanels[2]->setText(QStringLiteral("全 %1行 %2文字").arg(MainEdit->Lines()->Count()).arg(MainEdit->TextLength()));
     StatusPanels[3]->setText(QString());
+    StatusPanelEncoding->setText(codec.name());
+    const std::pair<Encoding, QAction *> choices[] = {
+        {Encoding::ShiftJis, ActionSaveShiftJis}, {Encoding::Utf8, ActionSaveUtf8}, {Encoding::Utf8Bom, ActionSaveUtf8Bom}};
+    for (const auto &[encoding, choice] : choices)
+        choice->setChecked(encoding == codec.encoding());
 }
 
 void TMainForm::MainEditSelectionChange()
@@ -579,7 +726,8 @@ void TMainForm::MainEditSelectionChange()
 
 void TMainForm::FormResize()
 {
-    const int width = statusBar()->width() - StatusPanels[1]->width() - StatusPanels[2]->width() - 32;
+    const int width = statusBar()->width() - StatusPanels[1]->width() - StatusPanels[2]->width()
+                      - StatusPanelEncoding->width() - 32;
     // Too narrow for the message panel: it gives way and the other panels keep their widths.
     StatusPanels[0]->setVisible(width > 0);
     if (width > 0)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "MessageBox.h"
+#include "bytes/Encoding.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <optional>
 
+class DocumentCodec;
 class EditArea;
 class FindDialog;
 class QAction;
@@ -33,6 +36,8 @@ public:
     QToolBar *PanelWorkBar = nullptr;
     QToolButton *BtnZelvar = nullptr;
     std::array<QLabel *, 4> StatusPanels{};
+    // The document's encoding, at the right after the other panels.
+    QLabel *StatusPanelEncoding = nullptr;
     QMenu *PopupMenu = nullptr;
     // The file dialogs, made at their first use and kept until the window goes.
     QFileDialog *OpenDialog();
@@ -44,6 +49,14 @@ public:
     QAction *ActionOpen = nullptr;
     QAction *ActionSave = nullptr;
     QAction *ActionSaveAs = nullptr;
+    // Submenus: the file read again in the encoding chosen, and the encoding the next save writes.
+    QAction *ActionReopen = nullptr;
+    QAction *ActionReopenShiftJis = nullptr;
+    QAction *ActionReopenUtf8 = nullptr;
+    QAction *ActionSaveEncoding = nullptr;
+    QAction *ActionSaveShiftJis = nullptr;
+    QAction *ActionSaveUtf8 = nullptr;
+    QAction *ActionSaveUtf8Bom = nullptr;
     QAction *ActionCopytoClipboard = nullptr;
     QAction *FileExit1 = nullptr;
     QAction *EditUndo1 = nullptr;
@@ -72,13 +85,22 @@ public:
     // Files and the unsaved-changes guard
     bool CheckSaveModified();
     void SetTitleName(const QString &name);
-    void OpenFile(const QString &path);
+    // Reads the file in `encoding`, or in the encoding its bytes are in.
+    void OpenFile(const QString &path, std::optional<zelvar::Encoding> encoding = std::nullopt);
     void SaveFile(const QString &path);
     void ActionNewExecute();
     void ActionOpenExecute();
     void ActionSaveExecute();
     void ActionSaveAsExecute();
     void FormCloseQuery(bool &CanClose);
+
+    // The file read again in `encoding`, through the guard.
+    void ReopenInEncoding(zelvar::Encoding encoding);
+    // The encoding the next save writes; asks first when it cannot hold every character.
+    void ChooseSaveEncoding(zelvar::Encoding encoding);
+    // A file given by the desktop (on the command line, dropped on the window), opened through
+    // the guard as Open opens it.
+    void OpenFromDesktop(const QString &path);
 
     // Status bar and first show
     void UpdateStatusBar();
@@ -108,6 +130,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -119,10 +143,16 @@ private:
 
     void createActions();
     void createMenus();
+    void createEncodingMenus();
     void createToolBars();
     void createStatusBar();
     void createFindDialog();
     QString runFileDialog(QFileDialog *dialog, DialogMemory &memory);
+    void openAndReport(const QString &path);
+    // Whether the user lets the characters of the text that `codec` cannot hold become "?",
+    // asked with `consequence` (what then happens, and the question) under `caption`; true at
+    // once when there are none.
+    bool allowUnheld(const DocumentCodec &codec, const QString &consequence, const QString &caption);
     void findNext();
     void readClipboardState();
     void commitData(QSessionManager &manager);

@@ -1,9 +1,11 @@
 #include "MainUnit.h"
+#include "StartFile.h"
 #include "ToolTipStyle.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -22,6 +24,11 @@ int main(int argc, char *argv[])
     try {
         TMainForm MainForm;
         MainForm.show();
+        // A file given at start opens once the window shows, as if it had been opened there.
+        if (const QString path = startFile(QCoreApplication::arguments()); !path.isEmpty())
+            QTimer::singleShot(0, &MainForm, [&MainForm, path] {
+                MainForm.runCommand([&MainForm, &path] { MainForm.OpenFromDesktop(path); });
+            });
         QApplication::exec();
     } catch (const std::exception &error) {
         QMessageBox::critical(nullptr, AppTitle, errorBoxText(QString::fromLocal8Bit(error.what())));

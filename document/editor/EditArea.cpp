@@ -1,18 +1,22 @@
 #include "EditArea.h"
 
 #include "ByteTally.h"
-#include "Cp932Codec.h"
+#include "DroppedFile.h"
 #include "LineLayout.h"
 #include "TextFile.h"
 #include "TextFormat.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
 
 int EditLines::Count() const
 {
@@ -39,19 +43,22 @@ void EditLines::SetStrings(int index, const QByteArray &bytes)
 {
     if (!isLine(index))
         return;
-    m_edit.writeLine(index, Cp932Codec::instance().decode(std::string_view(bytes.constData(), size_t(bytes.size()))),
+    m_edit.writeLine(index, m_edit.m_codec.decode(std::string_view(bytes.constData(), size_t(bytes.size()))),
                      int(bytes.size()));
 }
 
-void EditLines::LoadFromFile(const QString &path)
+void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding)
 {
     textformat::DecodedText decoded;
+    DocumentCodec codec;
     {
         // The file is let go before the text goes in, when the most memory is in use.
         const textfile::FileBytes file(path);
-        decoded = textformat::decode(file.view());
+        codec = DocumentCodec(textformat::fileEncoding(file.view(), encoding));
+        decoded = textformat::decode(textformat::textBytes(file.view(), codec.encoding()), codec);
     }
-    m_edit.m_tally->expectWholeText(std::move(decoded.lineBytes));
+    m_edit.m_codec = codec;
+    m_edit.m_tally->expectWholeText(std::move(decoded.lineBytes), codec);
 
     // A text too long for the area brings up the vertical scroll bar, and Qt answers the narrower
     // area by laying out every line again, with an object of some 300 bytes for each. The bar is
@@ -67,7 +74,8 @@ void EditLines::LoadFromFile(const QString &path)
 
 void EditLines::SaveToFile(const QString &path) const
 {
-    textfile::write(path, m_edit.Text());
+    const std::string_view mark = m_edit.m_codec.mark();
+    textfile::write(path, QByteArray(mark.data(), qsizetype(mark.size())) + m_edit.Text());
 }
 
 EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
@@ -94,7 +102,39 @@ EditArea::~EditArea() = default;
 
 QByteArray EditArea::Text() const
 {
-    return textformat::encode(document()->toRawText());
+    return textformat::encode(document()->toRawText(), m_codec);
+}
+
+void EditArea::ChangeCodec(const DocumentCodec &codec)
+{
+    if (codec == m_codec)
+        return;
+    const DocumentCodec from = m_codec;
+    m_codec = codec;
+    m_tally->setCodec(codec);
+    const QString text = plainLines();
+    const QString converted = codec.convertFrom(text, from);
+    if (converted != text) {
+        const int caret = textCursor().position();
+        replaceText(converted);
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(std::min(caret, int(converted.size())));
+        setTextCursor(cursor);
+    }
+    SetModified(true);
+    notifySelectionChange();
+}
+
+std::vector<DocumentCodec::Unheld> EditArea::UnheldIn(const DocumentCodec &codec) const
+{
+    return codec.unheld(document()->toRawText());
+}
+
+QString EditArea::plainLines() const
+{
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
 }
 
 qint64 EditArea::TextLength() const
@@ -114,6 +154,9 @@ void EditArea::SetModified(bool modified)
 
 void EditArea::Clear()
 {
+    // An emptied document is a new one, and a new document is Shift-JIS.
+    m_codec = DocumentCodec();
+    m_tally->setCodec(m_codec);
     clear();
     SetModified(false);
     notifySelectionChange();
@@ -166,7 +209,7 @@ EditArea::LineWrites::~LineWrites()
 
 QByteArray EditArea::lineBytes(int index) const
 {
-    const Cp932Codec &codec = Cp932Codec::instance();
+    const DocumentCodec &codec = m_codec;
     if (m_batch.depth > 0) {
         if (!m_batch.snapshot) {
             m_batch.snapshot.emplace(document()->toRawText());
@@ -282,17 +325,17 @@ QString EditArea::storableHere(QStringView text) const
 {
     // What follows the selection follows the text once it replaces the selection.
     const QChar next = document()->characterAt(textCursor().selectionEnd());
-    return Cp932Codec::instance().storable(text, next.unicode());
+    return m_codec.storable(text, next.unicode());
 }
 
 void EditArea::insertFromMimeData(const QMimeData *source)
 {
     QString text;
-    if (source->hasFormat(ShiftJisMimeType)) {
-        // Copied from this program: the bytes keep what the plain text cannot, such as which of
-        // two codes of one character it was.
-        const QByteArray bytes = source->data(ShiftJisMimeType);
-        text = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size()))).text;
+    if (source->hasFormat(m_codec.mimeType())) {
+        // Copied from this program, from a document of the same encoding: the bytes keep what the
+        // plain text cannot, such as which of two codes of one character it was.
+        const QByteArray bytes = source->data(m_codec.mimeType());
+        text = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size())), m_codec).text;
     } else if (source->hasText()) {
         text = source->text();
     } else {
@@ -316,13 +359,13 @@ QMimeData *EditArea::createMimeDataFromSelection() const
         const char16_t c = from[i];
         if (c == QChar::ParagraphSeparator)
             *end++ = u'\n';
-        else if (!Cp932Codec::isSelector(c))
+        else if (!m_codec.isMarker(c))
             *end++ = c;
     }
     text.resize(end - begin);
     auto *data = new QMimeData;
     data->setText(text);
-    data->setData(ShiftJisMimeType, textformat::encode(selected));
+    data->setData(m_codec.mimeType(), textformat::encode(selected, m_codec));
     return data;
 }
 
@@ -332,6 +375,35 @@ void EditArea::contextMenuEvent(QContextMenuEvent *event)
         m_popupMenu->exec(event->globalPos());
     else
         QPlainTextEdit::contextMenuEvent(event);
+}
+
+void EditArea::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        QPlainTextEdit::dragEnterEvent(event);
+    else
+        event->acceptProposedAction();
+}
+
+void EditArea::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        QPlainTextEdit::dragMoveEvent(event);
+    else
+        event->acceptProposedAction();
+}
+
+void EditArea::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    // The file opens once the drop is over: opening may ask about unsaved changes, and the
+    // program the file came from waits until the drop ends.
+    QTimer::singleShot(0, this, [this, path] { emit FileDropped(path); });
 }
 
 void EditArea::focusInEvent(QFocusEvent *event)

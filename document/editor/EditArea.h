@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 #include "LineSnapshot.h"
+#include "document/DocumentCodec.h"
 
 #include <optional>
 #include <vector>
@@ -15,7 +16,7 @@ class ByteTally;
 class EditArea;
 class QMenu;
 
-// The document's lines as the program reads and writes them, in Shift-JIS bytes.
+// The document's lines as the program reads and writes them, in bytes of the document's encoding.
 class EditLines {
 public:
     explicit EditLines(EditArea &edit) : m_edit(edit) {}
@@ -29,7 +30,9 @@ public:
     // does nothing.
     void SetStrings(int index, const QByteArray &bytes);
 
-    void LoadFromFile(const QString &path);
+    // Reads the file in `encoding`, or in the encoding its bytes are in; the document takes it.
+    void LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding = std::nullopt);
+    // Writes the text in the document's encoding, after its mark.
     void SaveToFile(const QString &path) const;
 
 private:
@@ -38,28 +41,34 @@ private:
     EditArea &m_edit;
 };
 
-// The editing area: plain Shift-JIS text, no word wrap, a Japanese monospace font.
+// The editing area: plain text in Shift-JIS or UTF-8, no word wrap, a Japanese monospace font.
 class EditArea : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // The clipboard and drag format that holds the Shift-JIS bytes of the copied text, lines
-    // joined with CR LF, beside its plain text.
-    static constexpr const char *ShiftJisMimeType = "application/x-zelvar-shift-jis";
-
     explicit EditArea(QWidget *parent = nullptr);
     ~EditArea() override;
 
     EditLines *Lines() { return &m_lines; }
     const EditLines *Lines() const { return &m_lines; }
 
-    // The whole text with CR LF between lines.
+    // The encoding the document is held in, and is saved in; a new area holds Shift-JIS.
+    const DocumentCodec &Codec() const { return m_codec; }
+    // The document is held in `codec` from now on, its text as `codec` holds it (see
+    // DocumentCodec::convertFrom): a text that changes is one new text that cannot be undone, so
+    // that undo never brings back what the encoding cannot hold. A change of encoding marks the
+    // text modified: the next save writes other bytes.
+    void ChangeCodec(const DocumentCodec &codec);
+    // The characters of the text that `codec` cannot hold.
+    std::vector<DocumentCodec::Unheld> UnheldIn(const DocumentCodec &codec) const;
+
+    // The whole text with CR LF between lines, in the document's encoding (without the mark).
     QByteArray Text() const;
     // Its length in bytes, kept as the text changes.
     qint64 TextLength() const;
 
     bool Modified() const;
     void SetModified(bool modified);
-    // Empties the text and clears the modified flag.
+    // Empties the text and clears the modified flag; the document is Shift-JIS again.
     void Clear();
 
     // The lower end of the selection, or the caret.
@@ -92,6 +101,8 @@ public:
 signals:
     // The selection or the caret moved, or the text changed.
     void OnSelectionChange();
+    // A file was dropped on the area to be opened; the drop is over when this is sent.
+    void FileDropped(const QString &path);
 
 protected:
     bool event(QEvent *event) override;
@@ -100,6 +111,9 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -117,6 +131,8 @@ private:
     // back as it looks.
     QString storableHere(QStringView text) const;
     void showSelection(bool shown);
+    // The text with its lines split by '\n'.
+    QString plainLines() const;
 
     // While line writes are batched: the cursor that makes them, where the caret goes, and what
     // the batch knows of the lines.
@@ -136,6 +152,7 @@ private:
     };
 
     EditLines m_lines;
+    DocumentCodec m_codec;
     ByteTally *m_tally;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;

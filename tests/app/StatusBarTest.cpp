@@ -73,7 +73,10 @@ void StatusBarTest::messagePanelTakesTheRestOfTheWidth()
     h.show();
     TMainForm &form = *h.form;
     QLabel *message = form.StatusPanels[0];
-    const auto expectedWidth = [&] { return form.statusBar()->width() - 100 - 125 - 32; };
+    // The encoding panel stands at the right, after the empty end piece.
+    const auto expectedWidth = [&] {
+        return form.statusBar()->width() - 100 - 125 - form.StatusPanelEncoding->width() - 32;
+    };
 
     QCOMPARE(form.StatusPanels[1]->width(), 100);
     QCOMPARE(form.StatusPanels[2]->width(), 125);
