@@ -1,6 +1,7 @@
+#include "ApplicationLook.h"
 #include "MainUnit.h"
 #include "StartFile.h"
-#include "ToolTipStyle.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -8,30 +9,46 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     // Lets the desktop show the program's name and icon from its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillonzelvar.Zelvar"));
-    QApplication::setStyle(new ToolTipStyle);
+    setApplicationLook();
 
     // Qt's own texts (box buttons, file dialogs) in Japanese, whatever the locale.
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
+    // The signal that ended the program, which it then ends by, as whoever sent it expects.
+    int endedBy = 0;
     try {
         TMainForm MainForm;
+        TerminationSignals terminationSignals;
+        QObject::connect(&terminationSignals, &TerminationSignals::received, &MainForm, [&](int signal) {
+            if (!MainForm.KeepTextForQuit())
+                return;
+            endedBy = signal;
+            QCoreApplication::exit(0);
+        });
         MainForm.show();
-        // A file given at start opens once the window shows, as if it had been opened there.
-        if (const QString path = startFile(QCoreApplication::arguments()); !path.isEmpty())
-            QTimer::singleShot(0, &MainForm, [&MainForm, path] {
-                MainForm.runCommand([&MainForm, &path] { MainForm.OpenFromDesktop(path); });
-            });
+        // Once the window shows: the text that earlier runs could not ask about is offered, then
+        // a file given at start (`zelvar PATH`) opens as Open opens it, through the guard, so that
+        // restored text is not lost to it.
+        QTimer::singleShot(0, &MainForm, [&MainForm, path = startFile(QCoreApplication::arguments())] {
+            MainForm.runCommand([&] { MainForm.OfferRecoveryCopies(); });
+            if (!path.isEmpty())
+                MainForm.runCommand([&] { MainForm.OpenFromDesktop(path); });
+        });
         QApplication::exec();
     } catch (const std::exception &error) {
         QMessageBox::critical(nullptr, AppTitle, errorBoxText(QString::fromLocal8Bit(error.what())));
     }
+    if (endedBy != 0)
+        std::raise(endedBy);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -74,8 +75,7 @@ void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding
 
 void EditLines::SaveToFile(const QString &path) const
 {
-    const std::string_view mark = m_edit.m_codec.mark();
-    textfile::write(path, QByteArray(mark.data(), qsizetype(mark.size())) + m_edit.Text());
+    textfile::write(path, m_edit.FileContent());
 }
 
 EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
@@ -93,16 +93,27 @@ EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
     font.setPixelSize(16);
     setFont(font);
     showSelection(false);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditArea::notifySelectionChange);
     connect(this, &QPlainTextEdit::selectionChanged, this, &EditArea::notifySelectionChange);
     connect(this, &QPlainTextEdit::textChanged, this, &EditArea::notifySelectionChange);
 }
 
-EditArea::~EditArea() = default;
+EditArea::~EditArea()
+{
+    // The focus leaves the area while its bases are destroyed; it must not reach followFocus.
+    disconnect(m_focusWatch);
+}
 
 QByteArray EditArea::Text() const
 {
     return textformat::encode(document()->toRawText(), m_codec);
+}
+
+QByteArray EditArea::FileContent() const
+{
+    const std::string_view mark = m_codec.mark();
+    return QByteArray(mark.data(), qsizetype(mark.size())) + Text();
 }
 
 void EditArea::ChangeCodec(const DocumentCodec &codec)
@@ -294,6 +305,10 @@ bool EditArea::event(QEvent *event)
 
 void EditArea::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        openPopupAtCaret();
+        return;
+    }
     if (isCommandKey(event)) {
         event->accept(); // its command is disabled
         return;
@@ -406,16 +421,26 @@ void EditArea::dropEvent(QDropEvent *event)
     QTimer::singleShot(0, this, [this, path] { emit FileDropped(path); });
 }
 
+void EditArea::openPopupAtCaret()
+{
+    // Where the platform opens it for the Menu key.
+    const QPoint caret = cursorRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, caret, viewport()->mapToGlobal(caret));
+    contextMenuEvent(&menu);
+}
+
 void EditArea::focusInEvent(QFocusEvent *event)
 {
     showSelection(true);
     QPlainTextEdit::focusInEvent(event);
 }
 
-void EditArea::focusOutEvent(QFocusEvent *event)
+void EditArea::followFocus(QWidget *now)
 {
-    showSelection(false);
-    QPlainTextEdit::focusOutEvent(event);
+    // A menu over the area, its own or the window's opened from the keyboard, leaves the text
+    // where it was: the selection stays in sight until another control or window takes the focus.
+    if (now != this && !qobject_cast<QMenu *>(now) && !qobject_cast<QMenuBar *>(now))
+        showSelection(false);
 }
 
 void EditArea::showSelection(bool shown)

@@ -63,6 +63,8 @@ public:
 
     // The whole text with CR LF between lines, in the document's encoding (without the mark).
     QByteArray Text() const;
+    // What a save writes: the text after the mark of the document's encoding.
+    QByteArray FileContent() const;
     // Its length in bytes, kept as the text changes.
     qint64 TextLength() const;
 
@@ -115,7 +117,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     friend class EditLines;
@@ -131,6 +132,9 @@ private:
     // back as it looks.
     QString storableHere(QStringView text) const;
     void showSelection(bool shown);
+    void followFocus(QWidget *now);
+    // Shift+F10: the context menu at the caret.
+    void openPopupAtCaret();
     // The text with its lines split by '\n'.
     QString plainLines() const;
 
@@ -156,5 +160,6 @@ private:
     ByteTally *m_tally;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;
+    QMetaObject::Connection m_focusWatch;
     mutable Batch m_batch; // mutable: the snapshot is made by the first read
 };
