@@ -652,7 +652,7 @@ bool TMainForm::allowUnheld(const DocumentCodec &codec, const QString &consequen
                              .arg(count)
                              .arg(characters)
                          + consequence;
-    return MessageBox(text, caption, mb::YesNo | mb::IconWarning) == mb::IdYes;
+    return MessageBox(text, caption, mb::YesNo | mb::IconWarning | mb::DefaultButton2) == mb::IdYes;
 }
 
 void TMainForm::ActionSaveExecute()

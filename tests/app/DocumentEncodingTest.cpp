@@ -197,6 +197,7 @@ void DocumentEncodingTest::choosingTheSaveEncoding()
     if (!question.isEmpty()) {
         QCOMPARE(h.boxes[0].text, question);
         QCOMPARE(h.boxes[0].caption, ChangeQuestion);
+        QCOMPARE(h.boxes[0].flags, mb::YesNo | mb::IconWarning | mb::DefaultButton2);
     }
     QCOMPARE(h.form->StatusPanelEncoding->text(), panel);
     // The menu shows the encoding the document has, whatever was picked.
@@ -246,6 +247,7 @@ void DocumentEncodingTest::saveAsksBeforeWritingWhatTheEncodingCannotHold()
 
     QCOMPARE(h.boxes.size(), 1);
     QCOMPARE(h.boxes[0].caption, UnheldSaveQuestion);
+    QCOMPARE(h.boxes[0].flags, mb::YesNo | mb::IconWarning | mb::DefaultButton2);
     QCOMPARE(h.boxes[0].text, QStringLiteral("この文書には Shift-JIS で保存できない文字が 3 個あります。\n\n「😀」「é」\n\n"
                                              "このまま保存すると、これらの文字は「?」になります。保存しますか？"));
     QCOMPARE(h.form->SaveSucceeded, written);
