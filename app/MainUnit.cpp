@@ -11,10 +11,10 @@
 #include "UserError.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QActionGroup>
 #include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
@@ -34,9 +34,9 @@
 #include <QStatusTipEvent>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
