@@ -2,9 +2,10 @@
 
 #include "app/FindDialog.h"
 #include "app/SessionRequest.h"
-#include "document/Cp932Codec.h"
+#include "document/DocumentCodec.h"
 #include "document/TextSearch.h"
 #include "document/UserError.h"
+#include "editor/DroppedFile.h"
 #include "editor/EditArea.h"
 #include "editor/LineRewrite.h"
 #include "swap/SwapCommand.h"
@@ -15,6 +16,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,9 +28,12 @@
 #include <QStatusTipEvent>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <new>
+
+using zelvar::Encoding;
 
 namespace {
 
@@ -93,7 +99,8 @@ bool TMainForm::SwapLineSides(int index)
 {
     const QByteArray line = MainEdit->Lines()->Strings(index);
     std::string swapped;
-    if (!zelvar::swapLineSides(std::string_view(line.constData(), size_t(line.size())), swapped))
+    if (!zelvar::swapLineSides(std::string_view(line.constData(), size_t(line.size())), swapped,
+                               MainEdit->Codec().encoding()))
         return false;
     // SetStrings reads the bytes before it returns: they need no copy of their own.
     MainEdit->Lines()->SetStrings(index, QByteArray::fromRawData(swapped.data(), qsizetype(swapped.size())));
@@ -163,10 +170,10 @@ void TMainForm::SetTitleName(const QString &name)
     setWindowTitle(name + QStringLiteral(" - ") + VersionTitle);
 }
 
-void TMainForm::OpenFile(const QString &path)
+void TMainForm::OpenFile(const QString &path, std::optional<Encoding> encoding)
 {
     WaitCursor wait;
-    MainEdit->Lines()->LoadFromFile(path);
+    MainEdit->Lines()->LoadFromFile(path, encoding);
     FileName = path;
     MainEdit->SetModified(false);
 }
@@ -176,6 +183,9 @@ void TMainForm::SaveFile(const QString &path)
     // A failed save is reported, and leaves the document, its name and the panels as they were.
     SaveSucceeded = false;
     runCommand([&] {
+        if (!allowUnheld(MainEdit->Codec(), QStringLiteral("このまま保存すると、これらの文字は「?」になります。保存しますか？"),
+                         QStringLiteral("文字コードの確認")))
+            return;
         WaitCursor wait;
         MainEdit->Lines()->SaveToFile(path);
         MainEdit->SetModified(false);
@@ -204,9 +214,75 @@ void TMainForm::ActionOpenExecute()
     const QString path = runFileDialog(OpenDialog(), m_openMemory);
     if (path.isEmpty())
         return;
+    openAndReport(path);
+}
+
+void TMainForm::openAndReport(const QString &path)
+{
     OpenFile(path);
     SetTitleName(fileNamePart(path));
     StatusPanels[0]->setText(path + QStringLiteral(" を開きました。"));
+}
+
+void TMainForm::OpenFromDesktop(const QString &path)
+{
+    if (!CheckSaveModified())
+        return;
+    openAndReport(path);
+}
+
+void TMainForm::ReopenInEncoding(Encoding encoding)
+{
+    if (FileName.isEmpty()) {
+        MessageBox(QStringLiteral("開き直すファイルがありません。\n\nファイルを開くか保存してから選んで下さい。"),
+                   QStringLiteral("開き直し"), mb::Ok | mb::IconInformation);
+        return;
+    }
+    if (!CheckSaveModified())
+        return;
+    OpenFile(FileName, encoding);
+    SetTitleName(fileNamePart(FileName));
+    StatusPanels[0]->setText(FileName + QStringLiteral(" を %1 で開き直しました。").arg(MainEdit->Codec().name()));
+}
+
+void TMainForm::ChooseSaveEncoding(Encoding encoding)
+{
+    const DocumentCodec codec(encoding);
+    if (codec == MainEdit->Codec())
+        return;
+    if (!allowUnheld(codec,
+                     QStringLiteral("文字コードを %1 にすると、これらの文字は「?」に置き換わります（元に戻せません）。変更しますか？")
+                         .arg(codec.name()),
+                     QStringLiteral("文字コードの変更"))) {
+        UpdateStatusBar();
+        return;
+    }
+    MainEdit->ChangeCodec(codec);
+    StatusPanels[0]->setText(QStringLiteral("次の保存から %1 で書き込みます。").arg(codec.name()));
+}
+
+bool TMainForm::allowUnheld(const DocumentCodec &codec, const QString &consequence, const QString &caption)
+{
+    const std::vector<DocumentCodec::Unheld> unheld = MainEdit->UnheldIn(codec);
+    if (unheld.empty())
+        return true;
+    // The characters themselves, the first few kinds of them, and how many there are in all.
+    constexpr size_t shown = 10;
+    qsizetype count = 0;
+    QString characters;
+    for (size_t i = 0; i < unheld.size(); ++i) {
+        count += unheld[i].count;
+        if (i < shown)
+            characters += u'「' + QString::fromUcs4(&unheld[i].character, 1) + u'」';
+    }
+    if (unheld.size() > shown)
+        characters += QStringLiteral(" ほか %1 種類").arg(unheld.size() - shown);
+    const QString text = QStringLiteral("この文書には %1 で保存できない文字が %2 個あります。\n\n%3\n\n")
+                             .arg(codec.name())
+                             .arg(count)
+                             .arg(characters)
+                         + consequence;
+    return MessageBox(text, caption, mb::YesNo | mb::IconWarning | mb::DefaultButton2) == mb::IdYes;
 }
 
 void TMainForm::ActionSaveExecute()
@@ -262,6 +338,23 @@ void TMainForm::FormCloseQuery(bool &CanClose)
 {
     if (!CheckSaveModified())
         CanClose = false;
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opening may ask about unsaved changes: not while the program the file came from waits
+    // for the drop to end.
+    QTimer::singleShot(0, this, [this, path] { runCommand([this, path] { OpenFromDesktop(path); }); });
 }
 
 void TMainForm::CloseAfterGuard()
@@ -355,7 +448,7 @@ bool TMainForm::KeepTextForQuit()
 
 void TMainForm::KeepRecoveryCopy()
 {
-    m_ownCopy = recovery::write(RecoveryFolder, m_ownCopy ? m_ownCopy->id : recovery::newId(), MainEdit->Text(),
+    m_ownCopy = recovery::write(RecoveryFolder, m_ownCopy ? m_ownCopy->id : recovery::newId(), MainEdit->FileContent(),
                                 FileName);
 }
 
@@ -421,10 +514,16 @@ void TMainForm::UpdateStatusBar()
     before.setPosition(start);
     before.setPosition(position, QTextCursor::KeepAnchor);
     const QString text = before.selectedText();
-    const auto selectors = std::count_if(text.begin(), text.end(), [](QChar c) { return Cp932Codec::isSelector(c.unicode()); });
+    const DocumentCodec &codec = MainEdit->Codec();
+    const auto selectors = std::count_if(text.begin(), text.end(), [&](QChar c) { return codec.isMarker(c.unicode()); });
     StatusPanels[1]->setText(QStringLiteral("%1行 %2桁").arg(line + 1).arg(position - start - selectors + 1));
     StatusPanels[2]->setText(QStringLiteral("全 %1行 %2文字").arg(MainEdit->Lines()->Count()).arg(MainEdit->TextLength()));
     StatusPanels[3]->setText(QString());
+    StatusPanelEncoding->setText(codec.name());
+    const std::pair<Encoding, QAction *> choices[] = {
+        {Encoding::ShiftJis, ActionSaveShiftJis}, {Encoding::Utf8, ActionSaveUtf8}, {Encoding::Utf8Bom, ActionSaveUtf8Bom}};
+    for (const auto &[encoding, choice] : choices)
+        choice->setChecked(encoding == codec.encoding());
 }
 
 void TMainForm::MainEditSelectionChange()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MessageBox.h"
+#include "bytes/Encoding.h"
 #include "document/RecoveryCopy.h"
 
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class DocumentCodec;
 class EditArea;
 class FindDialog;
 class QAction;
@@ -47,6 +49,9 @@ public:
     bool KeepTextForQuit();
     // Offers the recovery copies left by earlier runs, newest first, until one is restored.
     void OfferRecoveryCopies();
+    // A file given by the desktop (on the command line, dropped on the window), opened through
+    // the guard as Open opens it.
+    void OpenFromDesktop(const QString &path);
 
     // No menu of the bars: the window has no command to hide them.
     QMenu *createPopupMenu() override { return nullptr; }
@@ -55,6 +60,8 @@ protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -64,6 +71,8 @@ private:
     QToolBar *PanelWorkBar = nullptr;
     QToolButton *BtnZelvar = nullptr;
     std::array<QLabel *, 4> StatusPanels{};
+    // The document's encoding, at the right after the other panels.
+    QLabel *StatusPanelEncoding = nullptr;
     QMenu *PopupMenu = nullptr;
     // The file dialogs, made at their first use and kept until the window goes.
     QFileDialog *OpenDialog();
@@ -75,6 +84,14 @@ private:
     QAction *ActionOpen = nullptr;
     QAction *ActionSave = nullptr;
     QAction *ActionSaveAs = nullptr;
+    // Submenus: the file read again in the encoding chosen, and the encoding the next save writes.
+    QAction *ActionReopen = nullptr;
+    QAction *ActionReopenShiftJis = nullptr;
+    QAction *ActionReopenUtf8 = nullptr;
+    QAction *ActionSaveEncoding = nullptr;
+    QAction *ActionSaveShiftJis = nullptr;
+    QAction *ActionSaveUtf8 = nullptr;
+    QAction *ActionSaveUtf8Bom = nullptr;
     QAction *ActionCopytoClipboard = nullptr;
     QAction *FileExit1 = nullptr;
     QAction *EditUndo1 = nullptr;
@@ -103,7 +120,8 @@ private:
     // Files and the unsaved-changes guard
     bool CheckSaveModified();
     void SetTitleName(const QString &name);
-    void OpenFile(const QString &path);
+    // Reads the file in `encoding`, or in the encoding its bytes are in.
+    void OpenFile(const QString &path, std::optional<zelvar::Encoding> encoding = std::nullopt);
     void SaveFile(const QString &path);
     void ActionNewExecute();
     void ActionOpenExecute();
@@ -118,6 +136,11 @@ private:
     // The session manager asks the program to commit its data: the guard where the manager
     // allows a question, a recovery copy where it does not.
     void CommitSessionData(SessionRequest &request);
+
+    // The file read again in `encoding`, through the guard.
+    void ReopenInEncoding(zelvar::Encoding encoding);
+    // The encoding the next save writes; asks first when it cannot hold every character.
+    void ChooseSaveEncoding(zelvar::Encoding encoding);
 
     // Status bar and first show
     void UpdateStatusBar();
@@ -146,11 +169,17 @@ private:
     // The window's parts (MainWindowSetup.cpp).
     void createActions();
     void createMenus();
+    void createEncodingMenus();
     void createToolBars();
     void createStatusBar();
     void createDialogs();
 
     QString runFileDialog(QFileDialog *dialog, DialogMemory &memory);
+    void openAndReport(const QString &path);
+    // Whether the user lets the characters of the text that `codec` cannot hold become "?",
+    // asked with `consequence` (what then happens, and the question) under `caption`; true at
+    // once when there are none.
+    bool allowUnheld(const DocumentCodec &codec, const QString &consequence, const QString &caption);
     void findNext();
     void readClipboardState();
     void followFocus(QWidget *now);

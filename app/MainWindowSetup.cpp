@@ -6,9 +6,11 @@
 #include "app/FindDialog.h"
 #include "app/StatusPanel.h"
 #include "app/ToolTipTiming.h"
+#include "document/DocumentCodec.h"
 #include "document/RecoveryCopy.h"
 #include "editor/EditArea.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -25,10 +27,13 @@
 #include <QToolButton>
 #include <QUrl>
 
+using zelvar::Encoding;
+
 namespace {
 
 // A command of the window: caption, hint ("short|long", or one text for both), key and picture,
 // written once in the table of createActions; menus, tool bars and tooltips are made from them.
+// A command without a handler of its own opens a submenu.
 struct ActionSpec {
     QAction *TMainForm::*action;
     const char *objectName;
@@ -93,6 +98,10 @@ TMainForm::TMainForm(QWidget *parent)
     OpenDocument = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
     connect(MainEdit, &EditArea::OnSelectionChange, this, &TMainForm::MainEditSelectionChange);
+    // A file dropped on the window or on the editing area opens; dropped text goes in as text.
+    setAcceptDrops(true);
+    connect(MainEdit, &EditArea::FileDropped, this,
+            [this](const QString &path) { runCommand([this, path] { OpenFromDesktop(path); }); });
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
@@ -131,6 +140,21 @@ void TMainForm::createActions()
          [](TMainForm &f) { f.ActionSaveExecute(); }},
         {&TMainForm::ActionSaveAs, "ActionSaveAs", "名前を付けて保存(&A)...", "現在編集中の内容に名前を付けて保存します。",
          "Ctrl+Alt+S", "save-as", [](TMainForm &f) { f.ActionSaveAsExecute(); }},
+        {&TMainForm::ActionReopen, "ActionReopen", "文字コードを指定して開き直す(&R)",
+         "現在のファイルを、指定した文字コードで読み込み直します。", "", "", nullptr},
+        {&TMainForm::ActionReopenShiftJis, "ActionReopenShiftJis", "Shift-JIS(&S)",
+         "現在のファイルを Shift-JIS として読み込み直します。", "", "",
+         [](TMainForm &f) { f.ReopenInEncoding(Encoding::ShiftJis); }},
+        {&TMainForm::ActionReopenUtf8, "ActionReopenUtf8", "UTF-8(&U)", "現在のファイルを UTF-8 として読み込み直します。", "", "",
+         [](TMainForm &f) { f.ReopenInEncoding(Encoding::Utf8); }},
+        {&TMainForm::ActionSaveEncoding, "ActionSaveEncoding", "保存する文字コード(&E)",
+         "次に保存するときの文字コードを選びます。", "", "", nullptr},
+        {&TMainForm::ActionSaveShiftJis, "ActionSaveShiftJis", "Shift-JIS(&S)", "Shift-JIS で保存します。", "", "",
+         [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::ShiftJis); }},
+        {&TMainForm::ActionSaveUtf8, "ActionSaveUtf8", "UTF-8(&U)", "UTF-8 で保存します（BOM なし）。", "", "",
+         [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf8); }},
+        {&TMainForm::ActionSaveUtf8Bom, "ActionSaveUtf8Bom", "UTF-8 (BOM)(&B)", "UTF-8 で、先頭に BOM を付けて保存します。", "",
+         "", [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf8Bom); }},
         {&TMainForm::ActionCopytoClipboard, "ActionCopytoClipboard", "全体をクリップボードへコピー(&C)",
          "現在編集中の内容をクリップボードに一括コピーします。", "Ctrl+B", "copy-all",
          [](TMainForm &f) { f.ActionCopytoClipboardExecute(); }},
@@ -171,9 +195,10 @@ void TMainForm::createActions()
         action->setStatusTip(longHint);
         if (*entry.picture)
             action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(entry.picture))));
-        const auto execute = entry.execute;
-        connect(action, &QAction::triggered, this,
-                [this, execute] { runCommand([this, execute] { execute(*this); }); });
+        // A command without a handler of its own opens a submenu.
+        if (const auto execute = entry.execute)
+            connect(action, &QAction::triggered, this,
+                    [this, execute] { runCommand([this, execute] { execute(*this); }); });
         addAction(action);
         if (!key.isEmpty())
             keys.append(key);
@@ -196,7 +221,9 @@ void TMainForm::createMenus()
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->setObjectName(QStringLiteral("MenuFile"));
-    fill(file, {ActionNew, ActionOpen, ActionSave, ActionSaveAs, nullptr, ActionCopytoClipboard, nullptr, FileExit1});
+    fill(file, {ActionNew, ActionOpen, ActionSave, ActionSaveAs, nullptr, ActionReopen, ActionSaveEncoding, nullptr,
+                ActionCopytoClipboard, nullptr, FileExit1});
+    createEncodingMenus();
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     edit->setObjectName(QStringLiteral("MenuEdit"));
@@ -227,6 +254,25 @@ void TMainForm::createMenus()
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     fill(PopupMenu, {EditUndo1, nullptr, EditCut1, EditCopy1, EditPaste1, EditDelete1, nullptr, EditSelectAll1});
     MainEdit->setPopupMenu(PopupMenu);
+}
+
+void TMainForm::createEncodingMenus()
+{
+    auto submenu = [this](QAction *command, std::initializer_list<QAction *> items) {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(command->objectName() + QStringLiteral("Menu"));
+        for (QAction *item : items)
+            menu->addAction(item);
+        command->setMenu(menu);
+    };
+    submenu(ActionReopen, {ActionReopenShiftJis, ActionReopenUtf8});
+    submenu(ActionSaveEncoding, {ActionSaveShiftJis, ActionSaveUtf8, ActionSaveUtf8Bom});
+    // The save encodings show which one the document has.
+    auto *choices = new QActionGroup(this);
+    for (QAction *choice : {ActionSaveShiftJis, ActionSaveUtf8, ActionSaveUtf8Bom}) {
+        choice->setCheckable(true);
+        choices->addAction(choice);
+    }
 }
 
 void TMainForm::createToolBars()
@@ -286,8 +332,18 @@ void TMainForm::createStatusBar()
     auto *endLayout = new QHBoxLayout(StatusPanels[3]);
     endLayout->setContentsMargins(0, 0, 0, 0);
     endLayout->addWidget(new QSizeGrip(StatusPanels[3]), 0, Qt::AlignRight | Qt::AlignBottom);
-    for (size_t i = 0; i < StatusPanels.size(); ++i)
+    // The document's encoding stands after panel 2, before the end piece, as wide as its longest
+    // text so that a change of encoding moves no other panel.
+    StatusPanelEncoding = new StatusPanel(0, true, row);
+    StatusPanelEncoding->setObjectName(QStringLiteral("StatusPanelEncoding"));
+    StatusPanelEncoding->setAlignment(Qt::AlignCenter);
+    StatusPanelEncoding->setText(DocumentCodec(Encoding::Utf8Bom).name());
+    StatusPanelEncoding->setMinimumWidth(StatusPanelEncoding->sizeHint().width());
+    for (size_t i = 0; i < StatusPanels.size(); ++i) {
+        if (i == 3)
+            layout->addWidget(StatusPanelEncoding);
         layout->addWidget(StatusPanels[i], i == 0 ? 1 : 0);
+    }
     bar->addWidget(row, 1);
 
     StatusPanels[0]->setText(QStringLiteral("for Automatic Help"));

@@ -35,6 +35,8 @@ int MessageBoxes::show(const QString &text, const QString &caption, unsigned fla
     box.setWindowModality(Qt::ApplicationModal);
     if (buttons & QMessageBox::Ok)
         box.setEscapeButton(QMessageBox::Ok);
+    if (flags & mb::DefaultButton2)
+        box.setDefaultButton(QMessageBox::No);
     // Text alone on the buttons, whatever pictures the desktop's theme would put there.
     for (QAbstractButton *button : box.buttons())
         button->setIcon(QIcon());

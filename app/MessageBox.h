@@ -17,6 +17,8 @@ inline constexpr unsigned IconError = 0x10;
 inline constexpr unsigned IconQuestion = 0x20;
 inline constexpr unsigned IconWarning = 0x30;
 inline constexpr unsigned IconInformation = 0x40;
+// The second button (No) is the one Enter presses, for questions whose Yes loses something.
+inline constexpr unsigned DefaultButton2 = 0x100;
 // Placement: centred on the screen rather than on the window.
 inline constexpr unsigned ScreenCentred = 0x10000;
 // Results

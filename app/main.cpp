@@ -1,5 +1,6 @@
 #include "app/ApplicationLook.h"
 #include "app/MainUnit.h"
+#include "app/StartFile.h"
 #include "app/TerminationSignals.h"
 
 #include <QApplication>
@@ -35,8 +36,14 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(0);
         });
         MainForm.show();
-        // The text that earlier runs could not ask about is offered once the window shows.
-        QTimer::singleShot(0, &MainForm, [&] { MainForm.runCommand([&] { MainForm.OfferRecoveryCopies(); }); });
+        // Once the window shows: the text that earlier runs could not ask about is offered, then
+        // a file given at start (`zelvar PATH`) opens as Open opens it, through the guard, so that
+        // restored text is not lost to it.
+        QTimer::singleShot(0, &MainForm, [&MainForm, path = startFile(QCoreApplication::arguments())] {
+            MainForm.runCommand([&] { MainForm.OfferRecoveryCopies(); });
+            if (!path.isEmpty())
+                MainForm.runCommand([&] { MainForm.OpenFromDesktop(path); });
+        });
         QApplication::exec();
     } catch (const std::exception &error) {
         QMessageBox::critical(nullptr, AppTitle, errorBoxText(QString::fromLocal8Bit(error.what())));

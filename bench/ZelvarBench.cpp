@@ -3,6 +3,7 @@
 
 #include "app/MainUnit.h"
 #include "bench/BenchText.h"
+#include "bytes/Encoding.h"
 #include "bytes/Lines.h"
 #include "document/ByteTally.h"
 #include "document/TextFormat.h"
@@ -38,7 +39,8 @@ QString decodedText(const QByteArray &bytes)
     return textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size()))).text;
 }
 
-// The generated document, its decoded text, and the same bytes in a file; made once.
+// The generated document, its decoded text, and the same bytes in a file; made once, in
+// Shift-JIS and converted to UTF-8.
 struct Document {
     QByteArray bytes;
     QString text;
@@ -47,19 +49,32 @@ struct Document {
 
     static const Document &get()
     {
-        static const Document document;
+        static const Document document(benchtext::make());
+        return document;
+    }
+    static const Document &utf8()
+    {
+        static const Document document(inUtf8(get().text));
         return document;
     }
 
 private:
-    Document() : bytes(benchtext::make()), text(decodedText(bytes))
+    explicit Document(QByteArray fileBytes) : bytes(std::move(fileBytes))
     {
+        const std::string_view view(bytes.constData(), size_t(bytes.size()));
+        text = textformat::decode(view, DocumentCodec(zelvar::detectEncoding(view))).text;
         if (!folder.isValid())
             throw std::runtime_error("no temporary folder");
         path = folder.filePath(QStringLiteral("bench.txt"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw std::runtime_error("cannot write the benchmark text");
+    }
+
+    static QByteArray inUtf8(const QString &shiftJisText)
+    {
+        const DocumentCodec utf8(zelvar::Encoding::Utf8);
+        return textformat::encode(utf8.convertFrom(shiftJisText, DocumentCodec()), utf8);
     }
 };
 
@@ -136,34 +151,54 @@ std::unique_ptr<TMainForm> loadedForm(QString *lastMessage)
     return form;
 }
 
-void setDocumentCounters(benchmark::State &state)
+void setDocumentCounters(benchmark::State &state, const Document &document = Document::get())
 {
     state.counters["lines"] = benchtext::defaultLines;
-    state.counters["file_MB"] = double(Document::get().bytes.size()) / 1e6;
+    state.counters["file_MB"] = double(document.bytes.size()) / 1e6;
+}
+
+void rawFill(benchmark::State &state, const Document &document)
+{
+    for (auto _ : state) {
+        auto edit = plainEdit();
+        report(state, timeCall([&] { edit->setPlainText(document.text); }));
+        if (edit->blockCount() != benchtext::defaultLines + 1)
+            state.SkipWithError("the fill lost lines");
+    }
+    setDocumentCounters(state, document);
+}
+
+void load(benchmark::State &state, const Document &document)
+{
+    for (auto _ : state) {
+        auto edit = shownEditArea();
+        report(state, timeCall([&] { edit->Lines()->LoadFromFile(document.path); }));
+        if (edit->TextLength() != document.bytes.size())
+            state.SkipWithError("the load lost bytes");
+    }
+    setDocumentCounters(state, document);
 }
 
 void BM_RawFill(benchmark::State &state)
 {
-    const QString &text = Document::get().text;
-    for (auto _ : state) {
-        auto edit = plainEdit();
-        report(state, timeCall([&] { edit->setPlainText(text); }));
-        if (edit->blockCount() != benchtext::defaultLines + 1)
-            state.SkipWithError("the fill lost lines");
-    }
-    setDocumentCounters(state);
+    rawFill(state, Document::get());
 }
 
 void BM_Load(benchmark::State &state)
 {
-    const QString &path = Document::get().path;
-    for (auto _ : state) {
-        auto edit = shownEditArea();
-        report(state, timeCall([&] { edit->Lines()->LoadFromFile(path); }));
-        if (edit->TextLength() != Document::get().bytes.size())
-            state.SkipWithError("the load lost bytes");
-    }
-    setDocumentCounters(state);
+    load(state, Document::get());
+}
+
+// The same text in UTF-8: its own floor (the decoded text is the same but for the characters
+// Shift-JIS keeps apart), and the load that finds the encoding and decodes it.
+void BM_RawFillUtf8(benchmark::State &state)
+{
+    rawFill(state, Document::utf8());
+}
+
+void BM_LoadUtf8(benchmark::State &state)
+{
+    load(state, Document::utf8());
 }
 
 // The swap command over every line, then its undo, reported in "undo_ms" and "undo_cpu_ms": both
@@ -242,7 +277,7 @@ void BM_EditFloor(benchmark::State &state)
 
 // The total's own share of such an edit: the tally's update, timed by receivers of the change
 // signal connected just before and just after the tally's, and the reading of the total.
-void BM_ByteTallyUpdate(benchmark::State &state)
+void tallyUpdate(benchmark::State &state, const DocumentCodec &codec)
 {
     using Clock = std::chrono::steady_clock;
     // The document of a plain QPlainTextEdit, laid out as the editing area's is.
@@ -256,6 +291,7 @@ void BM_ByteTallyUpdate(benchmark::State &state)
     Clock::duration update{};
     QObject::connect(&document, &QTextDocument::contentsChange, [&] { updateStart = Clock::now(); });
     ByteTally tally(&document);
+    tally.setCodec(codec);
     QObject::connect(&document, &QTextDocument::contentsChange, [&] { update = Clock::now() - updateStart; });
 
     QTextCursor cursor(document.findBlockByNumber(int(state.range(0) / 2)));
@@ -268,6 +304,16 @@ void BM_ByteTallyUpdate(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(update + (Clock::now() - readStart)).count());
     }
     state.counters["lines"] = double(state.range(0));
+}
+
+void BM_ByteTallyUpdate(benchmark::State &state)
+{
+    tallyUpdate(state, DocumentCodec());
+}
+
+void BM_ByteTallyUpdateUtf8(benchmark::State &state)
+{
+    tallyUpdate(state, DocumentCodec(zelvar::Encoding::Utf8));
 }
 
 void BM_SwapRule(benchmark::State &state)
@@ -311,11 +357,19 @@ void wholeDocument(benchmark::internal::Benchmark *benchmark, int repetitions)
 
 BENCHMARK(BM_RawFill)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
 BENCHMARK(BM_Load)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
+BENCHMARK(BM_RawFillUtf8)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
+BENCHMARK(BM_LoadUtf8)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
 BENCHMARK(BM_SwapAndUndo)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_ByteTotalAfterEdit)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditFloor)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ByteTallyUpdate)
+    ->Arg(10'000)
+    ->Arg(benchtext::defaultLines)
+    ->Iterations(20'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ByteTallyUpdateUtf8)
     ->Arg(10'000)
     ->Arg(benchtext::defaultLines)
     ->Iterations(20'000)

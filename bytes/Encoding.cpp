@@ -23,7 +23,7 @@ bool eightAscii(const unsigned char *p)
 
 Encoding detectEncoding(std::string_view bytes)
 {
-    if (bytes.starts_with("\xEF\xBB\xBF"))
+    if (bytes.starts_with(fileMark(Encoding::Utf8Bom)))
         return Encoding::Utf8Bom;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
@@ -45,6 +45,11 @@ Encoding detectEncoding(std::string_view bytes)
         p += length;
     }
     return onlyUtf8 ? Encoding::Utf8 : Encoding::ShiftJis;
+}
+
+std::string_view fileMark(Encoding encoding)
+{
+    return encoding == Encoding::Utf8Bom ? std::string_view("\xEF\xBB\xBF") : std::string_view();
 }
 
 } // namespace zelvar

@@ -24,4 +24,7 @@ enum class Encoding { ShiftJis, Utf8, Utf8Bom };
 // opens as Shift-JIS. Either reading keeps every byte.
 Encoding detectEncoding(std::string_view bytes);
 
+// The bytes a file in this encoding starts with: EF BB BF for Utf8Bom, none for the others.
+std::string_view fileMark(Encoding encoding);
+
 } // namespace zelvar

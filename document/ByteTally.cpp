@@ -1,7 +1,5 @@
 #include "document/ByteTally.h"
 
-#include "document/Cp932Codec.h"
-
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,8 +18,17 @@ qint64 ByteTally::textBytes() const
     return m_lineBytesSum + 2 * qint64(m_lineBytes.size() - 1);
 }
 
-void ByteTally::reset(std::vector<int> lineBytes)
+void ByteTally::setCodec(const DocumentCodec &codec)
 {
+    m_codec = codec;
+    m_lineBytes.clear();
+    recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes);
+    sumLines();
+}
+
+void ByteTally::reset(std::vector<int> lineBytes, const DocumentCodec &codec)
+{
+    m_codec = codec;
     m_lineBytes.clear();
     if (int(lineBytes.size()) == m_document->blockCount())
         m_lineBytes = std::move(lineBytes);
@@ -94,7 +101,6 @@ void ByteTally::recount(const QTextBlock &first, const QTextBlock &last, std::ve
         range = text;
     }
 
-    const Cp932Codec &codec = Cp932Codec::instance();
     out.reserve(out.size() + (first == last ? 1 : size_t(last.blockNumber() - first.blockNumber() + 1)));
     int bytes = 0;
     for (const QChar c : range) {
@@ -102,7 +108,7 @@ void ByteTally::recount(const QTextBlock &first, const QTextBlock &last, std::ve
             out.push_back(bytes);
             bytes = 0;
         } else {
-            bytes += codec.byteLength(c.unicode());
+            bytes += m_codec.byteLength(c.unicode());
         }
     }
     out.push_back(bytes);

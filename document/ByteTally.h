@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/DocumentCodec.h"
+
 #include <QObject>
 
 #include <vector>
@@ -7,9 +9,9 @@
 class QTextBlock;
 class QTextDocument;
 
-// Keeps the Shift-JIS byte length of a text document's whole text, CR LF breaks included, up to
-// date as the document changes: each line's length is kept and only the lines an edit touches
-// are counted again, so reading the total never scans the document.
+// Keeps the byte length of a text document's whole text in its encoding, CR LF breaks included,
+// up to date as the document changes: each line's length is kept and only the lines an edit
+// touches are counted again, so reading the total never scans the document.
 class ByteTally : public QObject {
     Q_OBJECT
 public:
@@ -30,9 +32,11 @@ public:
         ByteTally &m_tally;
     };
 
-    // The whole text was replaced by lines of these lengths. Lengths that do not fit the
-    // document's lines are not taken: its lines are counted instead.
-    void reset(std::vector<int> lineBytes);
+    // Lines are counted in this codec's bytes from now on; every line is counted again.
+    void setCodec(const DocumentCodec &codec);
+    // The whole text was replaced by lines of these lengths in this codec. Lengths that do not
+    // fit the document's lines are not taken: its lines are counted instead.
+    void reset(std::vector<int> lineBytes, const DocumentCodec &codec);
     // Line `index` was replaced, the number of lines kept: it now holds `bytes` bytes.
     void setLineBytes(int index, int bytes);
 
@@ -43,6 +47,7 @@ private:
     void sumLines();
 
     QTextDocument *m_document;
+    DocumentCodec m_codec;
     std::vector<int> m_lineBytes;
     qint64 m_lineBytesSum = 0;
     int m_uncounted = 0;

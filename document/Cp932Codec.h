@@ -52,6 +52,9 @@ public:
     // A stand-in stays only where the decoder could have made it, with `next` the character that
     // will follow the text (0 for a line break or the end); any other becomes '?'.
     QString storable(QStringView text, char16_t next = 0) const;
+    // Whether the character is stored as itself or through its customary substitute; stand-ins
+    // and markers count as stored.
+    bool holds(char16_t c) const { return m_code[c] != 0 || isStandIn(c) || isSelector(c) || substitute(c) != 0; }
 
 private:
     Cp932Codec();

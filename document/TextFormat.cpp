@@ -1,13 +1,26 @@
 #include "document/TextFormat.h"
 
 #include "bytes/Lines.h"
-#include "document/Cp932Codec.h"
 
 namespace textformat {
 
-DecodedText decode(std::string_view bytes)
+zelvar::Encoding fileEncoding(std::string_view file, std::optional<zelvar::Encoding> requested)
 {
-    const Cp932Codec &codec = Cp932Codec::instance();
+    if (!requested)
+        return zelvar::detectEncoding(file);
+    if (*requested == zelvar::Encoding::ShiftJis)
+        return *requested;
+    return file.starts_with(DocumentCodec(zelvar::Encoding::Utf8Bom).mark()) ? zelvar::Encoding::Utf8Bom
+                                                                           : zelvar::Encoding::Utf8;
+}
+
+std::string_view textBytes(std::string_view file, zelvar::Encoding encoding)
+{
+    return file.substr(DocumentCodec(encoding).mark().size());
+}
+
+DecodedText decode(std::string_view bytes, const DocumentCodec &codec)
+{
     DecodedText result;
     // A line gives at most one character for each of its bytes, and a break of one or two bytes
     // gives one '\n': the text is written in place rather than grown line by line.
@@ -24,12 +37,11 @@ DecodedText decode(std::string_view bytes)
     return result;
 }
 
-QByteArray encode(QStringView text)
+QByteArray encode(QStringView text, const DocumentCodec &codec)
 {
-    const Cp932Codec &codec = Cp932Codec::instance();
-    // No character takes more than two bytes, nor does a break as CR LF: the bytes are written in
-    // place rather than grown line by line.
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    // No character takes more than the codec's most bytes, and a break as CR LF no more than
+    // two: the bytes are written in place rather than grown line by line.
+    QByteArray out(text.size() * codec.maxBytesPerUnit(), Qt::Uninitialized);
     char *const begin = out.data();
     char *end = begin;
     const char16_t *chars = text.utf16();

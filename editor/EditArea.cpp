@@ -1,21 +1,26 @@
 #include "editor/EditArea.h"
 
 #include "document/ByteTally.h"
-#include "document/Cp932Codec.h"
 #include "document/TextFile.h"
 #include "document/TextFormat.h"
+#include "editor/DroppedFile.h"
 #include "editor/LineLayout.h"
 #include "editor/LineRewrite.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
 
 int EditLines::Count() const
 {
@@ -52,14 +57,17 @@ void EditLines::SetStrings(int index, const QByteArray &bytes)
     alone.setLine(index, bytes);
 }
 
-void EditLines::LoadFromFile(const QString &path)
+void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding)
 {
     textformat::DecodedText decoded;
+    DocumentCodec codec;
     {
         // The file is let go before the text goes in, when the most memory is in use.
         const textfile::FileBytes file(path);
-        decoded = textformat::decode(file.view());
+        codec = DocumentCodec(textformat::fileEncoding(file.view(), encoding));
+        decoded = textformat::decode(textformat::textBytes(file.view(), codec.encoding()), codec);
     }
+    m_edit.m_codec = codec;
 
     // A text too long for the area brings up the vertical scroll bar, and Qt answers the narrower
     // area by laying out every line again, with an object of some 300 bytes for each. The bar is
@@ -75,7 +83,7 @@ void EditLines::LoadFromFile(const QString &path)
 
 void EditLines::SaveToFile(const QString &path) const
 {
-    textfile::write(path, m_edit.Text());
+    textfile::write(path, m_edit.FileContent());
 }
 
 EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
@@ -107,7 +115,46 @@ EditArea::~EditArea()
 
 QByteArray EditArea::Text() const
 {
-    return textformat::encode(document()->toRawText());
+    return textformat::encode(document()->toRawText(), m_codec);
+}
+
+QByteArray EditArea::FileContent() const
+{
+    const std::string_view mark = m_codec.mark();
+    return QByteArray(mark.data(), qsizetype(mark.size())) + Text();
+}
+
+void EditArea::ChangeCodec(const DocumentCodec &codec)
+{
+    if (codec == m_codec)
+        return;
+    const DocumentCodec from = m_codec;
+    m_codec = codec;
+    const QString text = plainLines();
+    const QString converted = codec.convertFrom(text, from);
+    if (converted == text) {
+        m_tally->setCodec(codec);
+    } else {
+        const int caret = textCursor().position();
+        replaceText(converted);
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(std::min(caret, int(converted.size())));
+        setTextCursor(cursor);
+    }
+    SetModified(true);
+    notifySelectionChange();
+}
+
+std::vector<DocumentCodec::Unheld> EditArea::UnheldIn(const DocumentCodec &codec) const
+{
+    return codec.unheld(document()->toRawText());
+}
+
+QString EditArea::plainLines() const
+{
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
 }
 
 qint64 EditArea::TextLength() const
@@ -127,11 +174,13 @@ void EditArea::SetModified(bool modified)
 
 void EditArea::Clear()
 {
+    // An emptied document is a new one, and a new document is Shift-JIS.
+    m_codec = DocumentCodec();
     {
         const ByteTally::Uncounted uncounted(*m_tally);
         clear();
     }
-    m_tally->reset({0});
+    m_tally->reset({0}, m_codec);
     SetModified(false);
     notifySelectionChange();
 }
@@ -153,11 +202,12 @@ int EditArea::LineIndex(int line) const
 
 QByteArray EditArea::lineBytes(int index) const
 {
-    return Cp932Codec::instance().encode(document()->findBlockByNumber(index).text());
+    return m_codec.encode(document()->findBlockByNumber(index).text());
 }
 
-void EditArea::replaceText(const QString &text, std::vector<int> lineBytes)
+void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> lineBytes)
 {
+    const QScopedValueRollback replacing(m_replacing, true);
     // QPlainTextEdit::setPlainText does the same and then gives every character the caret's
     // character format in a second pass over the whole text. The area's text has no formats, and
     // filling the document directly takes a sixth less time on a large file.
@@ -165,14 +215,17 @@ void EditArea::replaceText(const QString &text, std::vector<int> lineBytes)
         const ByteTally::Uncounted uncounted(*m_tally);
         document()->setPlainText(text);
     }
-    m_tally->reset(std::move(lineBytes));
+    if (lineBytes)
+        m_tally->reset(std::move(*lineBytes), m_codec);
+    else
+        m_tally->setCodec(m_codec);
     document()->setModified(false);
     setTextCursor(QTextCursor(document()));
 }
 
 void EditArea::notifySelectionChange()
 {
-    if (!m_rewrite)
+    if (!m_rewrite && !m_replacing)
         emit OnSelectionChange();
 }
 
@@ -230,17 +283,17 @@ QString EditArea::storableHere(QStringView text) const
 {
     // What follows the selection follows the text once it replaces the selection.
     const QChar next = document()->characterAt(textCursor().selectionEnd());
-    return Cp932Codec::instance().storable(text, next.unicode());
+    return m_codec.storable(text, next.unicode());
 }
 
 void EditArea::insertFromMimeData(const QMimeData *source)
 {
     QString text;
-    if (source->hasFormat(ShiftJisMimeType)) {
-        // Copied from this program: the bytes keep what the plain text cannot, such as which of
-        // two codes of one character it was.
-        const QByteArray bytes = source->data(ShiftJisMimeType);
-        text = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size()))).text;
+    if (source->hasFormat(m_codec.mimeType())) {
+        // Copied from this program, from a document of the same encoding: the bytes keep what the
+        // plain text cannot, such as which of two codes of one character it was.
+        const QByteArray bytes = source->data(m_codec.mimeType());
+        text = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size())), m_codec).text;
     } else if (source->hasText()) {
         text = source->text();
     } else {
@@ -264,13 +317,13 @@ QMimeData *EditArea::createMimeDataFromSelection() const
         const char16_t c = from[i];
         if (c == QChar::ParagraphSeparator)
             *end++ = u'\n';
-        else if (!Cp932Codec::isSelector(c))
+        else if (!m_codec.isMarker(c))
             *end++ = c;
     }
     text.resize(end - begin);
     auto *data = new QMimeData;
     data->setText(text);
-    data->setData(ShiftJisMimeType, textformat::encode(selected));
+    data->setData(m_codec.mimeType(), textformat::encode(selected, m_codec));
     return data;
 }
 
@@ -280,6 +333,35 @@ void EditArea::contextMenuEvent(QContextMenuEvent *event)
         m_popupMenu->exec(event->globalPos());
     else
         QPlainTextEdit::contextMenuEvent(event);
+}
+
+void EditArea::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        QPlainTextEdit::dragEnterEvent(event);
+    else
+        event->acceptProposedAction();
+}
+
+void EditArea::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        QPlainTextEdit::dragMoveEvent(event);
+    else
+        event->acceptProposedAction();
+}
+
+void EditArea::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    // The file opens once the drop is over: opening may ask about unsaved changes, and the
+    // program the file came from waits until the drop ends.
+    QTimer::singleShot(0, this, [this, path] { emit FileDropped(path); });
 }
 
 void EditArea::openPopupAtCaret()

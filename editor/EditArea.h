@@ -1,10 +1,13 @@
 #pragma once
 
+#include "document/DocumentCodec.h"
+
 #include <QByteArray>
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
 
+#include <optional>
 #include <vector>
 
 class ByteTally;
@@ -12,7 +15,7 @@ class EditArea;
 class LineRewrite;
 class QMenu;
 
-// The document's lines as the program reads and writes them, in Shift-JIS bytes.
+// The document's lines as the program reads and writes them, in bytes of the document's encoding.
 class EditLines {
 public:
     explicit EditLines(EditArea &edit) : m_edit(edit) {}
@@ -26,7 +29,9 @@ public:
     // does nothing. Alone it is one undoable edit; inside a LineRewrite, part of that one.
     void SetStrings(int index, const QByteArray &bytes);
 
-    void LoadFromFile(const QString &path);
+    // Reads the file in `encoding`, or in the encoding its bytes are in; the document takes it.
+    void LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding = std::nullopt);
+    // Writes the text in the document's encoding, after its mark.
     void SaveToFile(const QString &path) const;
 
 private:
@@ -35,29 +40,37 @@ private:
     EditArea &m_edit;
 };
 
-// The editing area: plain Shift-JIS text, no word wrap, a Japanese monospace font.
+// The editing area: plain text in Shift-JIS or UTF-8, no word wrap, a Japanese monospace font.
 class EditArea : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // The clipboard and drag format that holds the Shift-JIS bytes of the copied text, lines
-    // joined with CR LF, beside its plain text.
-    static constexpr const char *ShiftJisMimeType = "application/x-zelvar-shift-jis";
-
     explicit EditArea(QWidget *parent = nullptr);
     ~EditArea() override;
 
     EditLines *Lines() { return &m_lines; }
     const EditLines *Lines() const { return &m_lines; }
 
-    // The whole text with CR LF between lines.
+    // The encoding the document is held in, and is saved in; a new area holds Shift-JIS.
+    const DocumentCodec &Codec() const { return m_codec; }
+    // The document is held in `codec` from now on, its text as `codec` holds it (see
+    // DocumentCodec::convertFrom): a text that changes is one new text that cannot be undone, so
+    // that undo never brings back what the encoding cannot hold. A change of encoding marks the
+    // text modified: the next save writes other bytes.
+    void ChangeCodec(const DocumentCodec &codec);
+    // The characters of the text that `codec` cannot hold.
+    std::vector<DocumentCodec::Unheld> UnheldIn(const DocumentCodec &codec) const;
+
+    // The whole text with CR LF between lines, in the document's encoding (without the mark).
     QByteArray Text() const;
+    // What a save writes: the text after the mark of the document's encoding.
+    QByteArray FileContent() const;
     // Its length in bytes, kept as the text changes.
     qint64 TextLength() const;
 
     bool Modified() const;
     void SetModified(bool modified);
-    // Empties the text and clears the modified flag; unlike clear(), it also starts the byte
-    // total afresh and fires OnSelectionChange.
+    // Empties the text and clears the modified flag, and the document is Shift-JIS again;
+    // unlike clear(), it also starts the byte total afresh and fires OnSelectionChange.
     void Clear();
 
     // The lower end of the selection, or the caret.
@@ -81,6 +94,8 @@ signals:
     // The selection or the caret moved, or the text changed; unlike selectionChanged(), it
     // comes for a caret move and a text change too, and a LineRewrite gives it once, at its end.
     void OnSelectionChange();
+    // A file was dropped on the area to be opened; the drop is over when this is sent.
+    void FileDropped(const QString &path);
 
 protected:
     bool event(QEvent *event) override;
@@ -89,15 +104,19 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
     friend class EditLines;
     friend class LineRewrite;
-    // A new text in place of the old one, of lines of these byte lengths: not undoable,
-    // unmodified, the caret at its start.
-    void replaceText(const QString &text, std::vector<int> lineBytes);
-    // Line `index`, which must exist, in Shift-JIS, read from the document.
+    // A new text in the document's codec in place of the old one: not undoable, unmodified, the
+    // caret at its start. The tally takes the lines' lengths when they are known, and counts the
+    // lines once otherwise; the selection-change event is left to the caller.
+    void replaceText(const QString &text, std::optional<std::vector<int>> lineBytes = std::nullopt);
+    // Line `index`, which must exist, in the document's encoding, read from the document.
     QByteArray lineBytes(int index) const;
     void notifySelectionChange();
     bool isCommandKey(const QKeyEvent *event) const;
@@ -108,11 +127,15 @@ private:
     void followFocus(QWidget *now);
     // Shift+F10: the context menu at the caret.
     void openPopupAtCaret();
+    // The text with its lines split by '\n'.
+    QString plainLines() const;
 
     EditLines m_lines;
+    DocumentCodec m_codec;
     ByteTally *m_tally;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;
     QMetaObject::Connection m_focusWatch;
     LineRewrite *m_rewrite = nullptr;
+    bool m_replacing = false;
 };

@@ -1,7 +1,6 @@
 #include "editor/LineRewrite.h"
 
 #include "document/ByteTally.h"
-#include "document/Cp932Codec.h"
 #include "editor/EditArea.h"
 
 #include <QApplication>
@@ -92,7 +91,7 @@ QByteArray LineRewrite::line(int index)
         m_shift = 0;
     }
     if (!m_written[size_t(index)])
-        return Cp932Codec::instance().encode(m_snapshot->line(index));
+        return m_edit.m_codec.encode(m_snapshot->line(index));
     return m_edit.lineBytes(index);
 }
 
@@ -100,7 +99,7 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
 {
     const QScopedValueRollback busy(m_busy, true);
     openEdit();
-    const QString text = Cp932Codec::instance().decode(std::string_view(bytes.constData(), size_t(bytes.size())));
+    const QString text = m_edit.m_codec.decode(std::string_view(bytes.constData(), size_t(bytes.size())));
     int start = 0;
     int length = 0;
     if (m_snapshot && index > m_lastWritten) {

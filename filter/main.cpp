@@ -4,6 +4,7 @@
 #include "document/FileError.h"
 #include "document/FileReading.h"
 #include "document/FileReplacement.h"
+#include "document/TextFormat.h"
 #include "document/UserError.h"
 #include "swap/SwapCommand.h"
 #include "swap/SwapFilter.h"
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,9 +23,10 @@
 namespace {
 
 const char usage[] =
-    "使い方: zelvar-swap [-i] [--] [ファイル...]\n"
+    "使い方: zelvar-swap [-i] [--encoding 文字コード] [--] [ファイル...]\n"
     "\n"
-    "Shift-JIS のテキストの各行で、最初の半角イコール記号「=」の左辺と右辺を入れ替えます。\n"
+    "Shift-JIS または UTF-8 のテキストの各行で、最初の半角イコール記号「=」の左辺と右辺を\n"
+    "入れ替えます。\n"
     "両辺の前後の空白は取り除き、行末の「;」は行末に残します。\n"
     "例: 「abc = def;」は「def=abc;」になります。\n"
     "\n"
@@ -39,6 +42,11 @@ const char usage[] =
     "          戻せなかったときは元の内容のバックアップの場所を表示します）、それより後の\n"
     "          ファイルも元のままです。所有者、グループ、アクセス権、ハードリンクは保たれ、\n"
     "          シンボリックリンクはリンク先のファイルを書き換えます。\n"
+    "  --encoding auto|shift-jis|utf-8\n"
+    "          テキストの文字コード。auto（既定）では、エディタがファイルを開くときと同じく\n"
+    "          BOM（EF BB BF）で始まるもの、および UTF-8 として正しく、かつ半角カナ 2 文字とは\n"
+    "          読めない多バイト文字を含むものを UTF-8、それ以外を Shift-JIS とします。\n"
+    "          結果は入力と同じ文字コードで書き、BOM があれば残します。\n"
     "  --      これより後の引数はすべてファイル名として扱います。\n"
     "  --help  この説明を表示します。\n"
     "\n"
@@ -53,10 +61,28 @@ constexpr int failed = 2;
 struct Input {
     QByteArray name;
     QByteArray bytes;
+    zelvar::Encoding encoding = zelvar::Encoding::ShiftJis;
 
     bool isStandardInput() const { return name == "-"; }
     std::string_view view() const { return {bytes.constData(), size_t(bytes.size())}; }
+    // The text without the mark of its encoding.
+    std::string_view text() const { return textformat::textBytes(view(), encoding); }
 };
+
+// Reads the value of --encoding into `encoding`: none for "auto", where each text's bytes decide.
+// False for a name that is none of the three.
+bool readEncodingName(const QByteArray &name, std::optional<zelvar::Encoding> &encoding)
+{
+    if (name == "auto")
+        encoding.reset();
+    else if (name == "shift-jis")
+        encoding = zelvar::Encoding::ShiftJis;
+    else if (name == "utf-8")
+        encoding = zelvar::Encoding::Utf8;
+    else
+        return false;
+    return true;
+}
 
 void say(const std::string &message)
 {
@@ -96,7 +122,7 @@ QByteArray readStandardInput()
 // The editor's two refusals of a text: reported, and false.
 bool isSwappable(const Input &input, bool named)
 {
-    switch (zelvar::checkTarget(input.view())) {
+    switch (zelvar::checkTarget(input.text())) {
     case zelvar::TargetCheck::Blank:
         report(input, named, zelvar::swapText::blankMessage);
         return false;
@@ -123,7 +149,7 @@ int writeSwapped(const std::vector<Input> &inputs, bool named)
             continue;
         }
         int error = 0;
-        const long long count = swapAllLines(input.view(), [&](std::string_view piece) {
+        const long long count = swapAllLines(input.view(), input.encoding, [&](std::string_view piece) {
             if (error == 0 && !writeAll(STDOUT_FILENO, piece))
                 error = errno;
         });
@@ -160,8 +186,9 @@ int rewriteFiles(std::vector<Input> &inputs, bool named)
         }
         QByteArray swapped;
         swapped.reserve(input.bytes.size() + input.bytes.size() / 16);
-        const long long count = swapAllLines(
-            input.view(), [&](std::string_view piece) { swapped.append(piece.data(), qsizetype(piece.size())); });
+        const long long count = swapAllLines(input.view(), input.encoding, [&](std::string_view piece) {
+            swapped.append(piece.data(), qsizetype(piece.size()));
+        });
         input.bytes = QByteArray();
         try {
             prepared.push_back({&input, count, std::make_unique<FileReplacement>(input.name, swapped)});
@@ -193,6 +220,7 @@ int run(int argc, char *argv[])
 {
     bool inPlace = false;
     bool optionsEnded = false;
+    std::optional<zelvar::Encoding> encoding; // none: each text's bytes decide
     std::vector<Input> inputs;
     for (int i = 1; i < argc; ++i) {
         // Names are used as the bytes they are: they need not be valid in any encoding.
@@ -203,6 +231,17 @@ int run(int argc, char *argv[])
             optionsEnded = true;
         } else if (argument == "-i") {
             inPlace = true;
+        } else if (argument == "--encoding" || argument.startsWith("--encoding=")) {
+            QByteArray name;
+            if (argument != "--encoding")
+                name = argument.mid(qsizetype(sizeof "--encoding=") - 1);
+            else if (i + 1 < argc)
+                name = argv[++i];
+            if (!readEncodingName(name, encoding)) {
+                std::cerr << "zelvar-swap: 文字コードは auto、shift-jis、utf-8 のいずれかを指定して下さい: "
+                          << name.toStdString() << '\n';
+                return failed;
+            }
         } else if (argument == "--help" || argument == "-h") {
             if (!writeAll(STDOUT_FILENO, usage) || ::close(STDOUT_FILENO) != 0) {
                 say(writeFailure("標準出力への書き込みに失敗しました", errno));
@@ -230,9 +269,11 @@ int run(int argc, char *argv[])
     // Everything is read before anything is written, so a file that cannot be read leaves all
     // untouched.
     try {
-        for (Input &input : inputs)
+        for (Input &input : inputs) {
             input.bytes = input.isStandardInput() ? readStandardInput()
                                                   : textfile::readFile(input.name, textfile::Accept::AnyFile);
+            input.encoding = textformat::fileEncoding(input.view(), encoding);
+        }
     } catch (const UserError &error) {
         say(messageOf(error, {}));
         return failed;

@@ -74,11 +74,22 @@ save = find("BM_Save", aggregate="min")
 if save:
     against_fill("save: EditLines::SaveToFile (with fsync)", save["real_time"], save["cpu_ms"], 0.2)
 
-for lines in (10000, 1000000):
-    tally = find("BM_ByteTallyUpdate", lines)
-    if tally:
-        row(f"byte total after a one-character edit (tally update + read), {lines:,} lines",
-            f"{tally['real_time']:.2f} us", "<= 5 us", "", tally["real_time"] <= 5)
+fill_utf8 = find("BM_RawFillUtf8", aggregate="min")
+load_utf8 = find("BM_LoadUtf8", aggregate="min")
+if fill_utf8 and load_utf8:
+    ratio = load_utf8["real_time"] / fill_utf8["real_time"]
+    cpu_ratio = load_utf8["cpu_ms"] / fill_utf8["cpu_ms"]
+    row("load of the same text in UTF-8, against its own fill "
+        f"({fill_utf8['real_time']:.0f} ms, cpu {fill_utf8['cpu_ms']:.0f} ms)",
+        f"{load_utf8['real_time']:.0f} ms (cpu {load_utf8['cpu_ms']:.0f} ms)", "<= 1.1 x fill",
+        f"{ratio:.2f} (cpu {cpu_ratio:.2f})", ratio <= 1.1)
+
+for family, encoding in (("BM_ByteTallyUpdate", ""), ("BM_ByteTallyUpdateUtf8", " in UTF-8")):
+    for lines in (10000, 1000000):
+        tally = find(family, lines)
+        if tally:
+            row(f"byte total after a one-character edit{encoding} (tally update + read), {lines:,} lines",
+                f"{tally['real_time']:.2f} us", "<= 5 us", "", tally["real_time"] <= 5)
 for lines in (10000, 1000000):
     edit = find("BM_ByteTotalAfterEdit", lines)
     floor = find("BM_EditFloor", lines)

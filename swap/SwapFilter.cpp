@@ -5,11 +5,13 @@
 
 #include <string>
 
-long long swapAllLines(std::string_view bytes, const std::function<void(std::string_view)> &write)
+long long swapAllLines(std::string_view file, zelvar::Encoding encoding,
+                       const std::function<void(std::string_view)> &write)
 {
+    const std::string_view bytes = file.substr(zelvar::fileMark(encoding).size());
     // Pieces of about a megabyte keep the memory small however large the text.
     constexpr size_t pieceSize = 1 << 20;
-    std::string piece;
+    std::string piece(file.substr(0, file.size() - bytes.size()));
     piece.reserve(pieceSize + 4096);
     long long count = 0;
     bool first = true;
@@ -17,7 +19,7 @@ long long swapAllLines(std::string_view bytes, const std::function<void(std::str
         if (!first)
             piece.append("\r\n");
         first = false;
-        if (line.find('=') != std::string_view::npos && zelvar::swapLineSides(line, piece))
+        if (line.find('=') != std::string_view::npos && zelvar::swapLineSides(line, piece, encoding))
             ++count;
         else
             piece.append(line);

@@ -209,7 +209,11 @@ void MainWindowTest::commandLists_data()
     const QStringList editing = {"EditUndo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1", "-", "EditSelectAll1"};
     QTest::newRow("file menu") << "ファイル(&F)"
                                << QStringList{"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "-",
-                                              "ActionCopytoClipboard", "-", "FileExit1"};
+                                              "ActionReopen", "ActionSaveEncoding", "-", "ActionCopytoClipboard", "-",
+                                              "FileExit1"};
+    QTest::newRow("reopen submenu") << "ActionReopenMenu" << QStringList{"ActionReopenShiftJis", "ActionReopenUtf8"};
+    QTest::newRow("save encoding submenu")
+        << "ActionSaveEncodingMenu" << QStringList{"ActionSaveShiftJis", "ActionSaveUtf8", "ActionSaveUtf8Bom"};
     QTest::newRow("edit menu") << "編集(&E)" << editing;
     QTest::newRow("work menu") << "処理(&W)" << QStringList{"MenuWorkZelvar"};
     QTest::newRow("help menu") << "ヘルプ(&H)" << QStringList{"ActionHelp", "ActionVerInfo"};
@@ -230,6 +234,8 @@ void MainWindowTest::commandLists()
         actions = window.parts.PopupMenu->actions();
     else if (where == QLatin1String("ToolBarMain"))
         actions = window.parts.ToolBarMain->actions();
+    else if (auto *submenu = window.form->findChild<QMenu *>(where))
+        actions = submenu->actions();
     else if (QMenu *menu = menuTitled(window, where))
         actions = menu->actions();
     QCOMPARE(names(actions), items);

@@ -33,6 +33,8 @@ private slots:
     void initTestCase();
     void boxes_data();
     void boxes();
+    void enterPressesNoWhereYesLosesSomething_data();
+    void enterPressesNoWhereYesLosesSomething();
 };
 
 void MessageBoxTest::initTestCase()
@@ -101,6 +103,30 @@ void MessageBoxTest::boxes()
     QVERIFY(titleBarIcon);
     QCOMPARE(picturedButtons, QStringList());
     QCOMPARE(font, QStringLiteral("Noto Sans CJK JP"));
+}
+
+void MessageBoxTest::enterPressesNoWhereYesLosesSomething_data()
+{
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("Yes first") << (mb::YesNo | mb::IconQuestion) << mb::IdYes;
+    QTest::newRow("No first") << (mb::YesNo | mb::IconWarning | mb::DefaultButton2) << mb::IdNo;
+}
+
+void MessageBoxTest::enterPressesNoWhereYesLosesSomething()
+{
+    QFETCH(unsigned, flags);
+    QFETCH(int, result);
+
+    QWidget owner;
+    owner.show();
+    const MessageBoxes boxes(&owner);
+    QTimer::singleShot(0, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    QCOMPARE(boxes.show(QStringLiteral("本文"), QStringLiteral("見出し"), flags), result);
 }
 
 QTEST_MAIN(MessageBoxTest)

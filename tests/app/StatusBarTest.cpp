@@ -100,6 +100,12 @@ void StatusBarTest::panelsSitSideBySide()
             const QRect next = panels[i + 1]->geometry();
             QVERIFY2(panel.right() < next.left(), qPrintable(at + QStringLiteral("panel %1 overlaps the next").arg(i)));
         }
+        // The encoding stands between panel 2 and the end piece, its longest name whole.
+        QVERIFY2(panels[2]->geometry().right() < parts.StatusPanelEncoding->geometry().left()
+                     && parts.StatusPanelEncoding->geometry().right() < panels[3]->geometry().left(),
+                 qPrintable(at + QStringLiteral("the encoding panel is out of place")));
+        QVERIFY(parts.StatusPanelEncoding->contentsRect().width()
+                >= parts.StatusPanelEncoding->fontMetrics().horizontalAdvance(QStringLiteral("UTF-8 (BOM)")));
         const QPoint barEnd = panels[3]->mapTo(form.statusBar(), panels[3]->rect().topRight());
         QVERIFY2(barEnd.x() < form.statusBar()->width(), qPrintable(at + QStringLiteral("the end piece leaves the bar")));
 

@@ -15,6 +15,7 @@ struct TMainForm::TestAccess {
     QToolBar *&PanelWorkBar = form.PanelWorkBar;
     QToolButton *&BtnZelvar = form.BtnZelvar;
     std::array<QLabel *, 4> &StatusPanels = form.StatusPanels;
+    QLabel *&StatusPanelEncoding = form.StatusPanelEncoding;
     QMenu *&PopupMenu = form.PopupMenu;
     FindDialog *&FindDialogBox = form.FindDialogBox;
     QFileDialog *OpenDialog() { return form.OpenDialog(); }
@@ -24,6 +25,13 @@ struct TMainForm::TestAccess {
     QAction *&ActionOpen = form.ActionOpen;
     QAction *&ActionSave = form.ActionSave;
     QAction *&ActionSaveAs = form.ActionSaveAs;
+    QAction *&ActionReopen = form.ActionReopen;
+    QAction *&ActionReopenShiftJis = form.ActionReopenShiftJis;
+    QAction *&ActionReopenUtf8 = form.ActionReopenUtf8;
+    QAction *&ActionSaveEncoding = form.ActionSaveEncoding;
+    QAction *&ActionSaveShiftJis = form.ActionSaveShiftJis;
+    QAction *&ActionSaveUtf8 = form.ActionSaveUtf8;
+    QAction *&ActionSaveUtf8Bom = form.ActionSaveUtf8Bom;
     QAction *&ActionCopytoClipboard = form.ActionCopytoClipboard;
     QAction *&FileExit1 = form.FileExit1;
     QAction *&EditUndo1 = form.EditUndo1;
@@ -44,6 +52,8 @@ struct TMainForm::TestAccess {
     QString &ProgramFolder = form.ProgramFolder;
     std::function<void(const QString &path)> &OpenDocument = form.OpenDocument;
 
+    void SetTitleName(const QString &name) { form.SetTitleName(name); }
+    void OpenFile(const QString &path) { form.OpenFile(path); }
     bool SwapLineSides(int index) { return form.SwapLineSides(index); }
     void ActionZelvarExecute() { form.ActionZelvarExecute(); }
     void CommitSessionData(SessionRequest &request) { form.CommitSessionData(request); }

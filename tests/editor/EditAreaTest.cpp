@@ -628,9 +628,9 @@ void EditAreaTest::copyGivesPlainTextWithLineFeeds()
     edit.selectAll();
     edit.CopyToClipboard();
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    QCOMPARE(data->formats(), (QStringList{QStringLiteral("text/plain"), EditArea::ShiftJisMimeType}));
+    QCOMPARE(data->formats(), (QStringList{QStringLiteral("text/plain"), DocumentCodec().mimeType()}));
     QCOMPARE(data->text(), QStringLiteral("a\n値\nc"));
-    QCOMPARE(data->data(EditArea::ShiftJisMimeType), QByteArray("a\r\n\x92\x6c\r\nc"));
+    QCOMPARE(data->data(DocumentCodec().mimeType()), QByteArray("a\r\n\x92\x6c\r\nc"));
 }
 
 void EditAreaTest::copiedTextPastesBackToTheSameBytes_data()
@@ -669,7 +669,7 @@ void EditAreaTest::copiedTextPastesBackToTheSameBytes()
     // Other programs get the characters as they look, with no marker after a duplicate code.
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(data->text(), plain);
-    QCOMPARE(data->data(EditArea::ShiftJisMimeType), file);
+    QCOMPARE(data->data(DocumentCodec().mimeType()), file);
 
     EditArea target;
     target.paste();
@@ -689,7 +689,7 @@ void EditAreaTest::dropPrefersTheShiftJisBytes()
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     QMimeData data;
     data.setText(QStringLiteral("≒"));
-    data.setData(EditArea::ShiftJisMimeType, QByteArray("\x87\x90"));
+    data.setData(DocumentCodec().mimeType(), QByteArray("\x87\x90"));
     const QPoint at(5, 5);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(edit.viewport(), &enter);

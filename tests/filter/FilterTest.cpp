@@ -170,6 +170,8 @@ private slots:
     void failedWritesAndReadsAreErrors_data();
     void failedWritesAndReadsAreErrors();
     void matchesTheEditorsSwap();
+    void encodings_data();
+    void encodings();
     void helpIsJapanese();
 };
 
@@ -405,6 +407,65 @@ void FilterTest::matchesTheEditorsSwap()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(QString::fromUtf8(result.err), window.boxes.constFirst().text + u'\n');
     QCOMPARE(result.out, window.edit()->Text());
+}
+
+void FilterTest::encodings_data()
+{
+    QTest::addColumn<QByteArray>("fixture");
+    QTest::addColumn<QList<QByteArray>>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");  // for -i, the file after
+    QTest::addColumn<QByteArray>("message");
+
+    const QByteArray one = "1個の式を置換しました。\n";
+    const QByteArray two = "2個の式を置換しました。\n";
+    const QByteArray sjisSwapped = "\x82\x9f=x;\r\n\x92\x6c=\x8d\x87\x8c\x76;\r\n";           // ぁ=x; 値=合計;
+    const QByteArray utf8Swapped = "\xe3\x81\x81=x;\r\n\xe5\x80\xa4=\xe5\x90\x88\xe8\xa8\x88;\r\n// \xf0\x9f\x98\x80\r\n";
+    QTest::newRow("Shift-JIS, auto") << QByteArray("sjis.txt") << QList<QByteArray>{} << 0 << sjisSwapped << two;
+    QTest::newRow("UTF-8, auto") << QByteArray("utf8.txt") << QList<QByteArray>{"--encoding", "auto"} << 0 << utf8Swapped
+                                 << two;
+    QTest::newRow("UTF-8, utf-8") << QByteArray("utf8.txt") << QList<QByteArray>{"--encoding=utf-8"} << 0 << utf8Swapped
+                                  << two;
+    // Read as Shift-JIS, the last bytes of ぁ; (81 81 3B) end in a double-byte character.
+    QTest::newRow("UTF-8, shift-jis")
+        << QByteArray("utf8.txt") << QList<QByteArray>{"--encoding", "shift-jis"} << 0
+        << QByteArray("\xe3\x81\x81;=x\r\n\xe5\x80\xa4=\xe5\x90\x88\xe8\xa8\x88;\r\n// \xf0\x9f\x98\x80\r\n") << two;
+    QTest::newRow("UTF-8 with a mark, auto") << QByteArray("utf8-bom.txt") << QList<QByteArray>{} << 0
+                                             << QByteArray("\xef\xbb\xbf\xe3\x81\x81=x;\r\n") << one;
+    QTest::newRow("UTF-8 with a mark, in place")
+        << QByteArray("utf8-bom.txt") << QList<QByteArray>{"-i", "--encoding=utf-8"} << 0
+        << QByteArray("\xef\xbb\xbf\xe3\x81\x81=x;\r\n") << one;
+    // The stray byte makes the file Shift-JIS unless told otherwise.
+    QTest::newRow("UTF-8 with a stray byte, auto") << QByteArray("utf8-stray-byte.txt") << QList<QByteArray>{} << 0
+                                                   << QByteArray("\xe3\x81\x81;=x\r\n\xff\r\n") << one;
+    QTest::newRow("UTF-8 with a stray byte, utf-8")
+        << QByteArray("utf8-stray-byte.txt") << QList<QByteArray>{"--encoding", "utf-8"} << 0
+        << QByteArray("\xe3\x81\x81=x;\r\n\xff\r\n") << one;
+    QTest::newRow("unknown encoding")
+        << QByteArray("sjis.txt") << QList<QByteArray>{"--encoding", "euc-jp"} << 2 << QByteArray()
+        << QByteArray("zelvar-swap: 文字コードは auto、shift-jis、utf-8 のいずれかを指定して下さい: euc-jp\n");
+    QTest::newRow("encoding missing") << QByteArray("sjis.txt") << QList<QByteArray>{"--encoding"} << 2 << QByteArray()
+                                      << QByteArray("zelvar-swap: 文字コードは auto、shift-jis、utf-8 のいずれかを指定して下さい: \n");
+}
+
+void FilterTest::encodings()
+{
+    QFETCH(QByteArray, fixture);
+    QFETCH(QList<QByteArray>, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, message);
+
+    Folder folder;
+    QVERIFY(QFile::copy(QStringLiteral(ZELVAR_FIXTURES "/") + QString::fromUtf8(fixture),
+                        QFile::decodeName(folder.path() + '/' + fixture)));
+    const bool inPlace = options.contains("-i");
+    // An option without its value takes no file name for it.
+    const Run result = run(folder.path(), options.endsWith("--encoding") ? options : options + QList<QByteArray>{fixture});
+
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.err, message);
+    QCOMPARE(inPlace ? readAll(folder.path() + '/' + fixture) : result.out, output);
 }
 
 void FilterTest::helpIsJapanese()

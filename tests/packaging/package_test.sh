@@ -36,6 +36,9 @@ done
 
 desktop-file-validate "$root/usr/share/applications/org.quillonzelvar.Zelvar.desktop" \
   || fail "desktop entry does not validate"
+# "Open with" hands the file to the program.
+grep -qx 'Exec=zelvar %f' "$root/usr/share/applications/org.quillonzelvar.Zelvar.desktop" \
+  || fail "the desktop entry's Exec takes no file"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.quillonzelvar.Zelvar.metainfo.xml" >"$WORK/as.log" 2>&1 \
   || { cat "$WORK/as.log" >&2; fail "metainfo does not validate"; }
 

@@ -46,13 +46,14 @@ qint64 savedBytes(const QTextDocument &document)
 }
 
 // A whole new text whose line lengths its maker knows, as the editor opens a file.
-void replaceWholeText(ByteTally &tally, QTextDocument &document, const QString &text, std::vector<int> lineBytes)
+void replaceWholeText(ByteTally &tally, QTextDocument &document, const QString &text, std::vector<int> lineBytes,
+                      const DocumentCodec &codec = DocumentCodec())
 {
     {
         const ByteTally::Uncounted uncounted(tally);
         document.setPlainText(text);
     }
-    tally.reset(std::move(lineBytes));
+    tally.reset(std::move(lineBytes), codec);
 }
 
 class ByteTallyTest : public testing::Test {
@@ -359,3 +360,41 @@ TEST_F(ByteTallyTest, SeededRandomEditsMatchFullRecount)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The document's encoding
+
+TEST_F(ByteTallyTest, CountsInTheDocumentsEncodingAndRecountsWhenItChanges)
+{
+    const DocumentCodec utf8(zelvar::Encoding::Utf8);
+    const auto savedIn = [](const QTextDocument &document, const DocumentCodec &codec) {
+        return textformat::encode(document.toRawText(), codec).size();
+    };
+    LaidOutDocument document;
+    document.setPlainText(QStringLiteral("x = ぁ;\n値 😀 ｱ"));
+    ByteTally tally(&document);
+    EXPECT_EQ(tally.textBytes(), savedBytes(document));
+
+    tally.setCodec(utf8);
+    EXPECT_EQ(tally.textBytes(), 8 + 2 + 12);
+    EXPECT_EQ(tally.textBytes(), savedIn(document, utf8));
+
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("😀\né"));
+    EXPECT_EQ(tally.textBytes(), savedIn(document, utf8));
+    cursor.deletePreviousChar();
+    EXPECT_EQ(tally.textBytes(), savedIn(document, utf8));
+    document.undo();
+    EXPECT_EQ(tally.textBytes(), savedIn(document, utf8));
+
+    tally.setCodec(DocumentCodec());
+    EXPECT_EQ(tally.textBytes(), savedBytes(document));
+
+    // A whole new text whose lengths are given in UTF-8: the edits after it count in UTF-8 too.
+    replaceWholeText(tally, document, QStringLiteral("あ\nb"), {3, 1}, utf8);
+    EXPECT_EQ(tally.textBytes(), 3 + 2 + 1);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("い"));
+    EXPECT_EQ(tally.textBytes(), savedIn(document, utf8));
+}

@@ -7,8 +7,11 @@
 
 namespace {
 
+using zelvar::Encoding;
+
 struct FilterCase {
     const char *name;
+    Encoding encoding;
     std::string text;
     std::string swapped;
     long long count;
@@ -19,7 +22,8 @@ class SwapFilterTest : public testing::TestWithParam<FilterCase> {};
 TEST_P(SwapFilterTest, SwapsEveryLineAndJoinsThemWithCrLf)
 {
     std::string out;
-    const long long count = swapAllLines(GetParam().text, [&](std::string_view piece) { out.append(piece); });
+    const long long count =
+        swapAllLines(GetParam().text, GetParam().encoding, [&](std::string_view piece) { out.append(piece); });
     EXPECT_EQ(out, GetParam().swapped);
     EXPECT_EQ(count, GetParam().count);
 }
@@ -27,10 +31,16 @@ TEST_P(SwapFilterTest, SwapsEveryLineAndJoinsThemWithCrLf)
 INSTANTIATE_TEST_SUITE_P(
     Texts, SwapFilterTest,
     testing::Values(
-        FilterCase{"empty", "", "", 0},
-        FilterCase{"breaks_of_every_kind", "a = b;\nplain\r\nc=d\re = f\r\n", "b=a;\r\nplain\r\nd=c\r\nf=e\r\n", 3},
-        FilterCase{"lines_that_cannot_be_swapped_kept", "=x\r\n  y =  \r\n\x81=", "=x\r\n  y =  \r\n\x81=", 0},
-        FilterCase{"shift_jis_bytes_kept", "\x92\x6c = \x95\x5c;", "\x95\x5c=\x92\x6c;", 1}),
+        FilterCase{"empty", Encoding::ShiftJis, "", "", 0},
+        FilterCase{"breaks_of_every_kind", Encoding::ShiftJis, "a = b;\nplain\r\nc=d\re = f\r\n",
+                   "b=a;\r\nplain\r\nd=c\r\nf=e\r\n", 3},
+        FilterCase{"lines_that_cannot_be_swapped_kept", Encoding::ShiftJis, "=x\r\n  y =  \r\n\x81=",
+                   "=x\r\n  y =  \r\n\x81=", 0},
+        FilterCase{"shift_jis_bytes_kept", Encoding::ShiftJis, "\x92\x6c = \x95\x5c;", "\x95\x5c=\x92\x6c;", 1},
+        // あ is E3 81 82 in UTF-8: read as Shift-JIS, its last byte would take the ';' as its own.
+        FilterCase{"utf8_rule", Encoding::Utf8, "x = \xE3\x81\x82;", "\xE3\x81\x82=x;", 1},
+        FilterCase{"shift_jis_rule_on_the_same_bytes", Encoding::ShiftJis, "x = \xE3\x81\x82;", "\xE3\x81\x82;=x", 1},
+        FilterCase{"mark_kept_ahead", Encoding::Utf8Bom, "\xEF\xBB\xBF" "a = b\n", "\xEF\xBB\xBF" "b=a\r\n", 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SwapFilterPieces, ALargeTextComesInPiecesThatMakeItWhole)
@@ -44,7 +54,7 @@ TEST(SwapFilterPieces, ALargeTextComesInPiecesThatMakeItWhole)
     }
     std::vector<size_t> pieces;
     std::string out;
-    const long long count = swapAllLines(text, [&](std::string_view piece) {
+    const long long count = swapAllLines(text, Encoding::ShiftJis, [&](std::string_view piece) {
         pieces.push_back(piece.size());
         out.append(piece);
     });

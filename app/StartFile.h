@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The file the program is started with (`zelvar PATH`, as the desktop's "Open with" starts it),
+// as a full path; empty when none is given. `arguments` are the program's, its own name first
+// (Qt has taken out its own options); a "--" before the path lets it start with "-". Only the
+// first path counts.
+QString startFile(const QStringList &arguments);

@@ -1,0 +1,124 @@
+#include "document/DocumentCodec.h"
+
+#include "document/Cp932Codec.h"
+#include "document/Utf8Codec.h"
+
+#include <QChar>
+
+#include <algorithm>
+
+using zelvar::Encoding;
+
+QString DocumentCodec::name() const
+{
+    switch (m_encoding) {
+    case Encoding::ShiftJis:
+        break;
+    case Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case Encoding::Utf8Bom:
+        return QStringLiteral("UTF-8 (BOM)");
+    }
+    return QStringLiteral("Shift-JIS");
+}
+
+std::string_view DocumentCodec::mark() const
+{
+    return zelvar::fileMark(m_encoding);
+}
+
+const char *DocumentCodec::mimeType() const
+{
+    return isUtf8() ? "application/x-zelvar-utf-8" : "application/x-zelvar-shift-jis";
+}
+
+char16_t *DocumentCodec::decodeTo(std::string_view bytes, char16_t *out) const
+{
+    return isUtf8() ? Utf8Codec::decodeTo(bytes, out) : Cp932Codec::instance().decodeTo(bytes, out);
+}
+
+char *DocumentCodec::encodeTo(QStringView text, char *out) const
+{
+    return isUtf8() ? Utf8Codec::encodeTo(text, out) : Cp932Codec::instance().encodeTo(text, out);
+}
+
+QString DocumentCodec::decode(std::string_view bytes) const
+{
+    QString out(qsizetype(bytes.size()), Qt::Uninitialized);
+    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    out.resize(decodeTo(bytes, begin) - begin);
+    return out;
+}
+
+QByteArray DocumentCodec::encode(QStringView text) const
+{
+    QByteArray out(text.size() * maxBytesPerUnit(), Qt::Uninitialized);
+    out.resize(encodeTo(text, out.data()) - out.data());
+    return out;
+}
+
+int DocumentCodec::byteLength(char16_t c) const
+{
+    return isUtf8() ? Utf8Codec::byteLength(c) : Cp932Codec::instance().byteLength(c);
+}
+
+bool DocumentCodec::isMarker(char16_t c) const
+{
+    return !isUtf8() && Cp932Codec::isSelector(c);
+}
+
+QString DocumentCodec::storable(QStringView text, char16_t next) const
+{
+    return isUtf8() ? Utf8Codec::storable(text, next) : Cp932Codec::instance().storable(text, next);
+}
+
+std::vector<DocumentCodec::Unheld> DocumentCodec::unheld(QStringView text) const
+{
+    std::vector<Unheld> found;
+    if (isUtf8())
+        return found;
+    const Cp932Codec &codec = Cp932Codec::instance();
+    const char16_t *chars = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = chars[i];
+        // A byte that was no UTF-8 character stays that byte; lines may be split by U+2029, as
+        // the editing area holds them.
+        if (codec.holds(char16_t(c)) || Utf8Codec::isStandIn(char16_t(c)) || c == QChar::ParagraphSeparator)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), chars[++i]);
+        const auto it = std::find_if(found.begin(), found.end(), [c](const Unheld &u) { return u.character == c; });
+        if (it != found.end())
+            ++it->count;
+        else
+            found.push_back({c, 1});
+    }
+    return found;
+}
+
+QString DocumentCodec::convertFrom(QStringView text, const DocumentCodec &from) const
+{
+    if (from.isUtf8() == isUtf8())
+        return text.toString();
+    // A byte that was no character shows as the stand-in of the encoding it was read in.
+    const auto standInByte = [&](char16_t c) -> int {
+        if (from.isUtf8())
+            return Utf8Codec::isStandIn(c) ? c - Utf8Codec::standInBase : -1;
+        return Cp932Codec::isStandIn(c) ? c - Cp932Codec::standInBase : -1;
+    };
+    const char16_t standInBase = isUtf8() ? Utf8Codec::standInBase : Cp932Codec::standInBase;
+    QString mapped;
+    mapped.reserve(text.size());
+    for (const QChar c : text) {
+        // A Shift-JIS stand-in can be an ASCII byte (the second of an undefined code): in UTF-8
+        // that byte is a character of its own.
+        if (const int byte = standInByte(c.unicode()); byte > 0 && byte < 0x80)
+            mapped += QChar(char16_t(byte));
+        else if (byte >= 0)
+            mapped += QChar(char16_t(standInBase + byte));
+        else if (!from.isMarker(c.unicode()))
+            mapped += c;
+    }
+    return storable(mapped);
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Starts the program as the desktop's "Open with" does, with a UTF-8 file's path (relative, with
+# a space): the file opens at once, is swapped and saved back in UTF-8. Then starts it with a path
+# that does not exist: the error box names it, and the window starts empty.
+# Usage: open_from_command_line.sh PROGRAM ARTEFACT_FOLDER (the screenshot opened_from_command_line.png
+# goes there).
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1" "$2" open_from_command_line
+
+doc="$WORK/docs/utf8 source.txt"
+printf 'x = \xe3\x81\x81;\n\xe5\x80\xa4 = 1;\n' >"$doc"       # x = ぁ; 値 = 1;
+printf '\xe3\x81\x81=x;\r\n1=\xe5\x80\xa4;\r\n' >"$WORK/expected.txt"
+
+start_app "utf8 source.txt"
+wait_main_window
+main="$WIN"
+wait_title "$main" "utf8 source.txt - Quillon Zelvar   Ver 1.00"
+screenshot opened_from_command_line.png
+
+keys_to "$main" ctrl+e
+answer_box "置換処理完了" Return
+keys_to "$main" ctrl+s
+answer_box "上書き確認" y
+deadline=$((SECONDS + 10))
+until cmp -s "$WORK/expected.txt" "$doc"; do
+  if [ $SECONDS -ge $deadline ]; then
+    echo "saved:" >&2; od -An -tx1 -c "$doc" >&2
+    fail "the saved file differs from the expected UTF-8 bytes"
+  fi
+  sleep 0.05
+done
+keys_to "$main" ctrl+q
+wait_exit 10
+[ "$APP_RC" -eq 0 ] || fail "exit code $APP_RC after quitting"
+
+start_app missing.txt
+wait_window "$APP_NAME"
+answer_box "$APP_NAME" Return
+wait_main_window
+main="$WIN"
+[ "$(main_title "$main")" = "新規 - Quillon Zelvar   Ver 1.00" ] || fail "title after a missing file is \"$(main_title "$main")\""
+keys_to "$main" ctrl+q
+wait_exit 10
+[ "$APP_RC" -eq 0 ] || fail "exit code $APP_RC after quitting"
+echo "PASS: $TEST_NAME"

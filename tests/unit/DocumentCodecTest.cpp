@@ -1,0 +1,93 @@
+#include "document/DocumentCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using zelvar::Encoding;
+
+QString units(std::u16string_view values)
+{
+    return QString(reinterpret_cast<const QChar *>(values.data()), qsizetype(values.size()));
+}
+
+std::string toStd(const QByteArray &bytes)
+{
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// A document read from `file` in `from`, then held in `to`: its text, and the bytes it saves.
+struct ConvertCase {
+    const char *name;
+    Encoding from;
+    Encoding to;
+    std::string file;
+    std::string saved;
+};
+
+class DocumentCodecConvertTest : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(DocumentCodecConvertTest, KeepsTheTextAndTheBytesThatWereNoCharacter)
+{
+    const DocumentCodec from(GetParam().from);
+    const DocumentCodec to(GetParam().to);
+    const QString converted = to.convertFrom(from.decode(GetParam().file), from);
+    EXPECT_EQ(toStd(to.encode(converted)), GetParam().saved);
+    // Held in the new encoding, the text reads back as it looks.
+    EXPECT_EQ(to.storable(converted), converted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DocumentCodecConvertTest,
+    testing::Values(
+        ConvertCase{"sjis_to_utf8", Encoding::ShiftJis, Encoding::Utf8, "x = \x82\x9f;\n\x92\x6c", // x = ぁ; 値
+                    "x = \xe3\x81\x81;\n\xe5\x80\xa4"},
+        // 87 9A is the NEC copy of ∵ (81 E6): UTF-8 has the one character.
+        ConvertCase{"sjis_duplicate_code_to_utf8", Encoding::ShiftJis, Encoding::Utf8, "\x87\x9a\x81\xe6",
+                    "\xe2\x88\xb5\xe2\x88\xb5"},
+        ConvertCase{"sjis_stray_bytes_to_utf8", Encoding::ShiftJis, Encoding::Utf8, std::string("a\x80 \xff\0", 5),
+                    std::string("a\x80 \xff\0", 5)},
+        // An undefined Shift-JIS code is two stray bytes: in UTF-8, 85 stays a byte alone and
+        // 40 is '@'.
+        ConvertCase{"sjis_undefined_code_to_utf8", Encoding::ShiftJis, Encoding::Utf8, "\x85\x40\xff", "\x85@\xff"},
+        // EB 81 is undefined and 81 is cut off; in UTF-8, EB 81 81 would read as one character.
+        ConvertCase{"sjis_stray_bytes_making_a_utf8_character", Encoding::ShiftJis, Encoding::Utf8, "\xeb\x81\x81",
+                    "\xef\xbf\xbd\x81\x81"},
+        ConvertCase{"utf8_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "x = \xe3\x81\x81; \xe2\x88\xb5",
+                    "x = \x82\x9f; \x81\xe6"},
+        ConvertCase{"utf8_unheld_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "\xf0\x9f\x98\x80 \xc3\xa9 \xe2\x82\xac",
+                    "? ? ?"}, // 😀 é €
+        ConvertCase{"utf8_substitute_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "\xe3\x80\x9c", "\x81\x60"}, // 〜
+        ConvertCase{"utf8_stray_bytes_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "a\xff\xa0", "a\xff\xa0"},
+        // 0x82 alone would start a Shift-JIS character with the 'A' after it.
+        ConvertCase{"utf8_stray_lead_byte_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "\x82\x41", "?A"},
+        ConvertCase{"utf8_to_utf8_bom", Encoding::Utf8, Encoding::Utf8Bom, "\xe3\x81\x81\xff", "\xe3\x81\x81\xff"}),
+    [](const testing::TestParamInfo<ConvertCase> &info) { return std::string(info.param.name); });
+
+TEST(DocumentCodec, UnheldCharactersAreCountedInTheOrderTheyFirstAppear)
+{
+    const QString text = units(u"a\U0001F600\u2029\u00e9\U0001F600\u301c\u2252\uF780\xDCFF\u20ac");
+    const std::vector<DocumentCodec::Unheld> unheld = DocumentCodec(Encoding::ShiftJis).unheld(text);
+    ASSERT_EQ(unheld.size(), 3u);
+    EXPECT_EQ(unheld[0].character, U'\U0001F600');
+    EXPECT_EQ(unheld[0].count, 2);
+    EXPECT_EQ(unheld[1].character, U'\u00e9');
+    EXPECT_EQ(unheld[1].count, 1);
+    EXPECT_EQ(unheld[2].character, U'\u20ac');
+    EXPECT_TRUE(DocumentCodec(Encoding::Utf8).unheld(text).empty());
+}
+
+TEST(DocumentCodec, NamesAndMarks)
+{
+    EXPECT_EQ(DocumentCodec(Encoding::ShiftJis).name(), QStringLiteral("Shift-JIS"));
+    EXPECT_EQ(DocumentCodec(Encoding::Utf8).name(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(DocumentCodec(Encoding::Utf8Bom).name(), QStringLiteral("UTF-8 (BOM)"));
+    EXPECT_EQ(DocumentCodec(Encoding::ShiftJis).mark(), "");
+    EXPECT_EQ(DocumentCodec(Encoding::Utf8).mark(), "");
+    EXPECT_EQ(DocumentCodec(Encoding::Utf8Bom).mark(), "\xEF\xBB\xBF");
+}
+
+} // namespace
