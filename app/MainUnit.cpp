@@ -2,6 +2,7 @@
 
 #include "app/FindDialog.h"
 #include "app/SessionRequest.h"
+#include "app/Version.h"
 #include "document/DocumentCodec.h"
 #include "document/TextSearch.h"
 #include "document/UserError.h"
@@ -37,7 +38,7 @@ using zelvar::Encoding;
 
 namespace {
 
-const QString VersionTitle = QStringLiteral("Quillon Zelvar   Ver 1.00");
+const QString VersionTitle = QString::fromUtf8(zelvar::versionTitle);
 
 // Everything after the last '/'.
 QString fileNamePart(const QString &path)
@@ -633,8 +634,9 @@ void TMainForm::ActionHelpExecute()
 
 void TMainForm::ActionVerInfoExecute()
 {
-    MessageBox(QStringLiteral("Quillon Zelvar   Ver 1.00\n\n"
-                              "イコール記号の左辺と右辺を入れ替えるテキストエディタ\n"
-                              "Copyright (C) 2026 Quillon Zelvar 開発チーム"),
+    MessageBox(VersionTitle
+                   + QStringLiteral("\n\n"
+                                    "イコール記号の左辺と右辺を入れ替えるテキストエディタ\n"
+                                    "Copyright (C) 2026 Quillon Zelvar 開発チーム"),
                QStringLiteral("バージョン情報"), mb::Ok | mb::IconInformation);
 }

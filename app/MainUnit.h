@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -36,6 +37,9 @@ public:
 
     // The tests' one way to the window's private parts; tests/app/TestAccess.h defines it.
     struct TestAccess;
+
+    // The size the window opens at, as designed.
+    static constexpr QSize DesignSize{696, 480};
 
     // The boxes the window shows, whose answers tests and benchmarks can give instead.
     MessageBoxes &messageBoxes() { return m_messageBoxes; }

@@ -81,7 +81,7 @@ TMainForm::TMainForm(QWidget *parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Zelvar"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
-    resize(696, 480);
+    resize(DesignSize);
 
     MainEdit = new EditArea(this);
     MainEdit->setObjectName(QStringLiteral("MainEdit"));

@@ -2,6 +2,7 @@
 #include "app/MainUnit.h"
 #include "app/StartFile.h"
 #include "app/TerminationSignals.h"
+#include "app/Version.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -16,7 +17,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     // Lets the desktop show the program's name and icon from its desktop entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillonzelvar.Zelvar"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(zelvar::desktopId));
     setApplicationLook();
 
     // Qt's own texts (box buttons, file dialogs) in Japanese, whatever the locale.

@@ -2,6 +2,7 @@
 // peak resident memory against the file's size, as JSON on one line:
 // zelvar_bench_memory <path>
 
+#include "app/MainUnit.h"
 #include "editor/EditArea.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ int main(int argc, char **argv)
     const QString path = QString::fromLocal8Bit(argv[1]);
 
     EditArea edit;
-    edit.resize(696, 480);
+    edit.resize(TMainForm::DesignSize);
     edit.show();
     settle(app);
     const qint64 emptyPeak = peakResidentBytes();

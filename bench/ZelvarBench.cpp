@@ -113,7 +113,7 @@ void report(benchmark::State &state, const CallTime &time)
 // decides how Qt lays the lines out.
 void showAtWindowSize(QWidget &widget)
 {
-    widget.resize(696, 480);
+    widget.resize(TMainForm::DesignSize);
     widget.show();
     QApplication::processEvents();
 }
@@ -123,10 +123,7 @@ std::unique_ptr<QPlainTextEdit> plainEdit()
 {
     auto edit = std::make_unique<QPlainTextEdit>();
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(16);
-    edit->setFont(font);
+    edit->setFont(EditArea::textFont());
     showAtWindowSize(*edit);
     return edit;
 }

@@ -96,15 +96,20 @@ EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabChangesFocus(false);
-    QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(16);
-    setFont(font);
+    setFont(textFont());
     showSelection(false);
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditArea::notifySelectionChange);
     connect(this, &QPlainTextEdit::selectionChanged, this, &EditArea::notifySelectionChange);
     connect(this, &QPlainTextEdit::textChanged, this, &EditArea::notifySelectionChange);
+}
+
+QFont EditArea::textFont()
+{
+    QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(16);
+    return font;
 }
 
 EditArea::~EditArea()

@@ -47,6 +47,9 @@ public:
     explicit EditArea(QWidget *parent = nullptr);
     ~EditArea() override;
 
+    // The font of the text: a Japanese monospace font, 16 pixels high.
+    static QFont textFont();
+
     EditLines *Lines() { return &m_lines; }
     const EditLines *Lines() const { return &m_lines; }
 
