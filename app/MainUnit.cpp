@@ -1,5 +1,6 @@
 #include "MainUnit.h"
 
+#include "Cp932Codec.h"
 #include "EditArea.h"
 #include "FindDialog.h"
 #include "SwapCommand.h"
@@ -22,11 +23,15 @@
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
+
+#include <algorithm>
+#include <new>
 
 namespace {
 
@@ -343,6 +348,9 @@ bool TMainForm::runCommand(const std::function<void()> &command)
         return true;
     } catch (const UserError &error) {
         ShowErrorBox(error.message());
+    } catch (const std::bad_alloc &) {
+        // A text too large for the memory left: the command stops, the window stays.
+        ShowErrorBox(QStringLiteral("メモリが不足しているため、処理を完了できませんでした"));
     } catch (const std::exception &error) {
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
     }
@@ -551,7 +559,14 @@ void TMainForm::UpdateStatusBar()
     const int position = MainEdit->SelStart();
     const int line = MainEdit->LineFromChar(position);
     const int start = MainEdit->LineIndex(line);
-    StatusPanels[1]->setText(QStringLiteral("%1行 %2桁").arg(line + 1).arg(position - start + 1));
+    // A duplicate code shows as its character and a selector: the selector takes no column.
+    // Only the line's text before the caret is read.
+    QTextCursor before(MainEdit->document());
+    before.setPosition(start);
+    before.setPosition(position, QTextCursor::KeepAnchor);
+    const QString text = before.selectedText();
+    const auto selectors = std::count_if(text.begin(), text.end(), [](QChar c) { return Cp932Codec::isSelector(c.unicode()); });
+    StatusPanels[1]->setText(QStringLiteral("%1行 %2桁").arg(line + 1).arg(position - start - selectors + 1));
     StatusPanels[2]->setText(QStringLiteral("全 %1行 %2文字").arg(MainEdit->Lines()->Count()).arg(MainEdit->TextLength()));
     StatusPanels[3]->setText(QString());
 }

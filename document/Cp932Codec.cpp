@@ -37,6 +37,19 @@ public:
         return std::string(buffer, outPtr);
     }
 
+    // Converts one character of a stateless encoding: no reset or flush around it.
+    std::string convertOne(std::string_view in)
+    {
+        char buffer[16];
+        char *inPtr = const_cast<char *>(in.data());
+        size_t inLeft = in.size();
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+            return {};
+        return std::string(buffer, outPtr);
+    }
+
 private:
     iconv_t m_cd;
 };
@@ -123,6 +136,21 @@ void Cp932Codec::buildTables()
     }
     std::sort(m_variants.begin(), m_variants.end());
 
+    // What iconv encodes although no code decodes to it is stored through a substitute: the
+    // user is given the character that those bytes read back as.
+    for (int c = 1; c < 0x10000; ++c) {
+        const char16_t unit = char16_t(c);
+        if (m_code[c] != 0 || QChar::isSurrogate(unit) || isStandIn(unit) || isSelector(unit))
+            continue;
+        const char utf16[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        const std::string code = fromUtf16.convertOne(std::string_view(utf16, 2));
+        if (code.empty())
+            continue;
+        const QString readBack = decode(code);
+        if (readBack.size() == 1 && m_code[readBack[0].unicode()] != 0)
+            m_substitutes.emplace_back(unit, readBack[0].unicode());
+    }
+
     for (int c = 0; c < 0x10000; ++c) {
         if (m_code[c] != 0)
             m_byteLength[c] = m_code[c] < 0x100 ? 1 : 2;
@@ -138,6 +166,12 @@ uint16_t Cp932Codec::variantCode(char16_t base, char16_t selector) const
     const uint32_t key = uint32_t(base) << 16 | selector;
     const auto it = std::lower_bound(m_variants.begin(), m_variants.end(), std::make_pair(key, uint16_t(0)));
     return it != m_variants.end() && it->first == key ? it->second : 0;
+}
+
+char16_t Cp932Codec::substitute(char16_t c) const
+{
+    const auto it = std::lower_bound(m_substitutes.begin(), m_substitutes.end(), std::make_pair(c, char16_t(0)));
+    return it != m_substitutes.end() && it->first == c ? it->second : 0;
 }
 
 void Cp932Codec::decodeAppend(std::string_view bytes, QString &out) const
@@ -238,7 +272,22 @@ qsizetype Cp932Codec::byteLength(QStringView text) const
     return total;
 }
 
-QString Cp932Codec::storable(QStringView text) const
+int Cp932Codec::firstByte(char16_t c) const
+{
+    if (isStandIn(c))
+        return c - standInBase;
+    const uint16_t code = m_code[c];
+    if (code == 0)
+        return -1;
+    return code >= 0x100 ? code >> 8 : code;
+}
+
+bool Cp932Codec::standsAlone(unsigned char b) const
+{
+    return !isLead(b) && (b == 0 || (b >= 0x80 && m_single[b] == 0));
+}
+
+QString Cp932Codec::storable(QStringView text, char16_t next) const
 {
     QString out;
     out.reserve(text.size());
@@ -250,12 +299,38 @@ QString Cp932Codec::storable(QStringView text) const
                 ++i;
         } else if (m_code[c] != 0 || isStandIn(c)) {
             out += QChar(c);
+        } else if (const char16_t substituted = substitute(c)) {
+            out += QChar(substituted);
         } else if (isSelector(c) && !out.isEmpty() && variantCode(out.back().unicode(), c) != 0) {
             out += QChar(c);
         } else if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode())) {
             // the pair already became one '?'
         } else {
             out += u'?';
+        }
+    }
+
+    // A stand-in is kept only where decoding its byte gives the stand-in back: a byte that is a
+    // character of its own (LF, '=') would be read back as that character, and a lead byte
+    // followed by a byte that completes a code would be read back as that code.
+    char16_t *chars = reinterpret_cast<char16_t *>(out.data());
+    const qsizetype size = out.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (!isStandIn(c))
+            continue;
+        const unsigned char b = static_cast<unsigned char>(c - standInBase);
+        if (isLead(b)) {
+            const char16_t following = i + 1 < size ? chars[i + 1] : next;
+            const int followingByte = firstByte(following);
+            if (i + 1 < size && isStandIn(following) && isTrail(static_cast<unsigned char>(followingByte))
+                && m_double[b << 8 | followingByte] == 0) {
+                ++i; // an undefined code: the decoder shows both its bytes as stand-ins
+            } else if (followingByte >= 0 && isTrail(static_cast<unsigned char>(followingByte))) {
+                chars[i] = u'?';
+            }
+        } else if (!standsAlone(b)) {
+            chars[i] = u'?';
         }
     }
     return out;

@@ -47,14 +47,23 @@ public:
     qsizetype byteLength(QStringView text) const;
     int byteLength(char16_t c) const { return m_byteLength[c]; }
 
-    // Text from outside (typing, paste, drop) reduced to what the codec can store: every
-    // other character becomes '?', and CR LF or a lone CR becomes LF.
-    QString storable(QStringView text) const;
+    // Text from outside (typing, paste, drop) reduced to what the codec can store, so that it
+    // reads back as it looks: a character that CP932 stores through a customary substitute
+    // (WAVE DASH as FULLWIDTH TILDE, YEN SIGN as backslash, ...) becomes the character of that
+    // code, every other character without a code becomes '?', and CR LF or a lone CR becomes LF.
+    // A stand-in stays only where the decoder could have made it, with `next` the character that
+    // will follow the text (0 for a line break or the end); any other becomes '?'.
+    QString storable(QStringView text, char16_t next = 0) const;
 
 private:
     Cp932Codec();
     void buildTables();
     uint16_t variantCode(char16_t base, char16_t selector) const;
+    char16_t substitute(char16_t c) const;
+    // The first byte the character is stored as, or -1 for none (a line break, no code).
+    int firstByte(char16_t c) const;
+    // Whether the byte, not a lead byte, decodes alone to its stand-in.
+    bool standsAlone(unsigned char b) const;
 
     // Decoding: the character of each single byte (0 where none) and of each two-byte code
     // (index lead * 256 + trail), with the selector that marks a duplicate (0 for none).
@@ -66,4 +75,7 @@ private:
     std::vector<uint8_t> m_byteLength;
     // Duplicate codes, as (base character << 16 | selector) -> code, sorted.
     std::vector<std::pair<uint32_t, uint16_t>> m_variants;
+    // Characters without a code of their own that iconv stores through another code, as
+    // (character, the character of that code), sorted.
+    std::vector<std::pair<char16_t, char16_t>> m_substitutes;
 };

@@ -1,37 +1,35 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <string_view>
 
-// Reading and writing a document file's bytes. Failures throw UserError with the user's message.
+// Reading and writing the editor's document file, named as Qt names files. Failures throw
+// UserError with the user's message.
+//
+// Qt turns a file name that is not valid UTF-8 into one with U+FFFD where the bytes could not be
+// read; turned back into bytes, that name would be another file's (or none). Such a name is
+// refused with a reason, rather than a different file opened or written.
 namespace textfile {
 
-// The whole of a file's bytes, held while the object lives: mapped into memory where the file
-// allows it, which spares copying a large file, and read otherwise (an empty file, a pipe).
-// Error: "ファイル <path> は開けません".
+// The whole of a regular file's bytes, read (never mapped) when the object is made. A folder,
+// FIFO, device or socket is refused at once, as is a file over 1 GiB.
+// Error: "ファイル <path> は開けません", with a reason where one helps.
 class FileBytes {
 public:
     explicit FileBytes(const QString &path);
-    FileBytes(const FileBytes &) = delete;
-    FileBytes &operator=(const FileBytes &) = delete;
 
-    std::string_view view() const { return m_view; }
+    std::string_view view() const { return {m_bytes.constData(), size_t(m_bytes.size())}; }
 
 private:
-    QFile m_file;
-    QByteArray m_read;
-    std::string_view m_view;
+    QByteArray m_bytes;
 };
 
-// Replaces the file's content without ever leaving it half written: the bytes go to a new file
-// beside it, are flushed to disk, and only then take its place in one step. The file's
-// permission bits stay; a symbolic link keeps pointing at the file it named, which is replaced.
-// Errors: "ファイル <path> を作成できません" when no file can be made there (a read-only file,
-// a folder in the way, a folder without write access), "ストリームへの書き込みに失敗しました"
-// when the bytes could not be written; the old file is untouched in both cases.
+// Replaces the file's content safely and keeps its owner, group, permission bits and links: see
+// FileReplacement. Errors: "ファイル <path> を作成できません" (the old file untouched),
+// "ストリームへの書き込みに失敗しました" (the old content kept), or a message naming the backup
+// that holds the old content when even putting it back failed.
 void write(const QString &path, const QByteArray &bytes);
 
 } // namespace textfile

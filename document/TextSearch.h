@@ -8,6 +8,8 @@ class QTextDocument;
 // Finds `what` in `document`, going down from the end of `selection` (or its caret) or up from
 // its start; the search stops at the end or the start of the text instead of wrapping round.
 // Case counts only with `matchCase`; with `wholeWord` a hit must not be part of a longer word.
+// A hit never parts a duplicate code's character from its selector: one that ends on the
+// character takes the selector too.
 // Returns a cursor selecting the hit, or a null cursor when there is none or `what` is empty.
 QTextCursor findText(const QTextDocument *document, const QTextCursor &selection,
                      const QString &what, bool wholeWord, bool matchCase, bool down);

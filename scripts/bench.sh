@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-bench --target zelvar_bench zelvar_bench_text zelvar_bench_memory
+cmake --build build-bench --target zelvar_bench zelvar_bench_text zelvar_bench_memory zelvar_bench_encoding
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -107,5 +107,10 @@ print("|---|---|---|---|---|")
 for r in rows:
     print("| " + " | ".join(r) + " |")
 EOF
+
+echo
+echo "The same text in UTF-8 (goals: detection >= 1 GB/s; decoding close to QString::fromUtf8, well"
+echo "under 100 ms):"
+build-bench/bench/zelvar_bench_encoding
 
 bash bench/filter_vs_perl.sh build-bench

@@ -255,7 +255,7 @@ void EditArea::keyPressEvent(QKeyEvent *event)
         event->accept(); // its command is disabled
         return;
     }
-    const QString storable = Cp932Codec::instance().storable(event->text());
+    const QString storable = storableHere(event->text());
     if (storable == event->text()) {
         QPlainTextEdit::keyPressEvent(event);
         return;
@@ -268,7 +268,7 @@ void EditArea::keyPressEvent(QKeyEvent *event)
 
 void EditArea::inputMethodEvent(QInputMethodEvent *event)
 {
-    const QString storable = Cp932Codec::instance().storable(event->commitString());
+    const QString storable = storableHere(event->commitString());
     if (storable == event->commitString()) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
@@ -278,22 +278,51 @@ void EditArea::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(&reduced);
 }
 
+QString EditArea::storableHere(QStringView text) const
+{
+    // What follows the selection follows the text once it replaces the selection.
+    const QChar next = document()->characterAt(textCursor().selectionEnd());
+    return Cp932Codec::instance().storable(text, next.unicode());
+}
+
 void EditArea::insertFromMimeData(const QMimeData *source)
 {
-    if (!source->hasText())
+    QString text;
+    if (source->hasFormat(ShiftJisMimeType)) {
+        // Copied from this program: the bytes keep what the plain text cannot, such as which of
+        // two codes of one character it was.
+        const QByteArray bytes = source->data(ShiftJisMimeType);
+        text = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size()))).text;
+    } else if (source->hasText()) {
+        text = source->text();
+    } else {
         return;
+    }
     QMimeData plain;
-    plain.setText(Cp932Codec::instance().storable(source->text()));
+    plain.setText(storableHere(text));
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 
 QMimeData *EditArea::createMimeDataFromSelection() const
 {
-    // Plain text only, lines joined with LF as the desktop expects; no formatted copy.
+    // For other programs the plain characters, lines joined with LF as the desktop expects, and
+    // no formatted copy; for this program the exact bytes beside them.
+    const QString selected = textCursor().selectedText();
+    QString text(selected.size(), Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    char16_t *end = begin;
+    const char16_t *const from = QStringView(selected).utf16();
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        const char16_t c = from[i];
+        if (c == QChar::ParagraphSeparator)
+            *end++ = u'\n';
+        else if (!Cp932Codec::isSelector(c))
+            *end++ = c;
+    }
+    text.resize(end - begin);
     auto *data = new QMimeData;
-    QString text = textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
     data->setText(text);
+    data->setData(ShiftJisMimeType, textformat::encode(selected));
     return data;
 }
 

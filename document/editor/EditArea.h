@@ -42,6 +42,10 @@ private:
 class EditArea : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // The clipboard and drag format that holds the Shift-JIS bytes of the copied text, lines
+    // joined with CR LF, beside its plain text.
+    static constexpr const char *ShiftJisMimeType = "application/x-zelvar-shift-jis";
+
     explicit EditArea(QWidget *parent = nullptr);
     ~EditArea() override;
 
@@ -109,6 +113,9 @@ private:
     void writeLine(int index, const QString &text, int bytes);
     void notifySelectionChange();
     bool isCommandKey(const QKeyEvent *event) const;
+    // Text from outside as it may go in where the caret is: what the document can store, read
+    // back as it looks.
+    QString storableHere(QStringView text) const;
     void showSelection(bool shown);
 
     // While line writes are batched: the cursor that makes them, where the caret goes, and what

@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <new>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 const QString Untitled = QStringLiteral("新規 - Quillon Zelvar   Ver 1.00");
@@ -82,6 +87,8 @@ private slots:
     void openingAMissingFileChangesNothing();
     void aFailedSaveChangesNothing_data();
     void aFailedSaveChangesNothing();
+    void aSaveWithoutRoomKeepsTheOldFileAndTheText();
+    void runningOutOfMemoryIsReportedInJapanese();
     void everyByteComesBack();
     void saveDialogAddsTheSuffix_data();
     void saveDialogAddsTheSuffix();
@@ -394,6 +401,52 @@ void FileCommandsTest::aFailedSaveChangesNothing()
         QCOMPARE(h.form->StatusPanels[i]->text(), panelsBefore[qsizetype(i)]);
     QVERIFY(h.edit()->Modified());
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), entriesBefore);
+}
+
+void FileCommandsTest::aSaveWithoutRoomKeepsTheOldFileAndTheText()
+{
+    // No file may grow past 4 KiB in this process meanwhile, as on a full disk. The document has
+    // a second name, so it is overwritten in place and its old content put back.
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("doc.txt"));
+    const QString otherName = dir.filePath(QStringLiteral("other.txt"));
+    const QByteArray old = QByteArray("old = text;\r\n").repeated(100);
+    writeFile(document, old);
+    QCOMPARE(::link(QFile::encodeName(document).constData(), QFile::encodeName(otherName).constData()), 0);
+
+    WindowHarness h;
+    h.show();
+    h.openThroughDialog(document);
+    h.edit()->insertPlainText(QString(5000, u'x'));
+    h.answers = {mb::IdYes};
+    rlimit unlimited{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const rlimit small{4096, unlimited.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    h.form->ActionSave->trigger();
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(h.boxes.size(), 2);
+    QCOMPARE(h.boxes.last().text, QStringLiteral("ストリームへの書き込みに失敗しました."));
+    QCOMPARE(h.boxes.last().flags, mb::Ok | mb::IconError);
+    QVERIFY(!h.form->SaveSucceeded);
+    QVERIFY(h.edit()->Modified());
+    QCOMPARE(readFile(document), old);
+    QCOMPARE(readFile(otherName), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral("doc.txt"), QStringLiteral("other.txt")}));
+}
+
+void FileCommandsTest::runningOutOfMemoryIsReportedInJapanese()
+{
+    WindowHarness h;
+    h.show();
+    QVERIFY(!h.form->runCommand([] { throw std::bad_alloc(); }));
+    QCOMPARE(h.boxes.size(), 1);
+    QCOMPARE(h.boxes[0].text, QStringLiteral("メモリが不足しているため、処理を完了できませんでした."));
+    QCOMPARE(h.boxes[0].flags, mb::Ok | mb::IconError);
 }
 
 void FileCommandsTest::everyByteComesBack()

@@ -16,6 +16,8 @@ class FindTest : public QObject {
 private slots:
     void findText_data();
     void findText();
+    void findTextKeepsADuplicateCodeWhole_data();
+    void findTextKeepsADuplicateCodeWhole();
     void dialogStartsEmptyGoingDown();
     void dialogReportsWhatWasChosen();
     void dialogAsksForTheSearch();
@@ -87,6 +89,52 @@ void FindTest::findText()
     }
     QVERIFY(!hit.isNull());
     QCOMPARE(hit.document(), &document);
+    QCOMPARE(hit.selectionStart(), hitStart);
+    QCOMPARE(hit.selectionEnd(), hitEnd);
+}
+
+// "x", the duplicate code of ≒ (its character and a selector), "y", the own code of ≒, "z":
+// positions 0, 1-2, 3, 4, 5.
+static const QString DuplicateText = QStringLiteral("x≒\uFE00y≒z");
+
+void FindTest::findTextKeepsADuplicateCodeWhole_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("hitStart");
+    QTest::addColumn<int>("hitEnd");
+    QTest::newRow("the character finds the duplicate whole") << "≒" << true << 0 << 0 << 1 << 3;
+    QTest::newRow("then the own code") << "≒" << true << 1 << 3 << 4 << 5;
+    QTest::newRow("going up, the own code") << "≒" << false << 6 << 6 << 4 << 5;
+    QTest::newRow("going up, the duplicate whole") << "≒" << false << 4 << 5 << 1 << 3;
+    QTest::newRow("text ending on the character") << "x≒" << true << 0 << 0 << 0 << 3;
+    QTest::newRow("text with the selector") << "≒\uFE00" << true << 0 << 0 << 1 << 3;
+    QTest::newRow("text starting on the selector") << "\uFE00y" << true << 0 << 0 << -1 << -1;
+    QTest::newRow("text starting on the selector, going up") << "\uFE00y" << false << 6 << 6 << -1 << -1;
+}
+
+void FindTest::findTextKeepsADuplicateCodeWhole()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, down);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(int, hitStart);
+    QFETCH(int, hitEnd);
+
+    QTextDocument document(DuplicateText);
+    QTextCursor selection(&document);
+    selection.setPosition(anchor);
+    selection.setPosition(position, QTextCursor::KeepAnchor);
+
+    const QTextCursor hit = ::findText(&document, selection, what, false, false, down);
+    if (hitStart < 0) {
+        QVERIFY(hit.isNull());
+        return;
+    }
+    QVERIFY(!hit.isNull());
     QCOMPARE(hit.selectionStart(), hitStart);
     QCOMPARE(hit.selectionEnd(), hitEnd);
 }

@@ -39,6 +39,11 @@ void StatusBarTest::panels_data()
     QTest::newRow("double-byte character") << "値" << 1 << 1 << "1行 2桁" << "全 1行 2文字";
     QTest::newRow("selection made rightwards") << "abc\ndef" << 1 << 5 << "1行 2桁" << "全 2行 8文字";
     QTest::newRow("selection made leftwards") << "abc\ndef" << 5 << 1 << "1行 2桁" << "全 2行 8文字";
+    // ≒ of 8790 shows as ≒ and a selector: one character, two bytes.
+    QTest::newRow("after a duplicate code") << "≒\uFE00a" << 3 << 3 << "1行 3桁" << "全 1行 3文字";
+    QTest::newRow("duplicate codes on line 2")
+        << "a≒\uFE00\n≒\uFE00≒\uFE00b" << 9 << 9 << "2行 4桁" << "全 2行 10文字";
+    QTest::newRow("before a duplicate code") << "a≒\uFE00" << 1 << 1 << "1行 2桁" << "全 1行 3文字";
 }
 
 void StatusBarTest::panels()

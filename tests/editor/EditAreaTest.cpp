@@ -89,8 +89,13 @@ private slots:
     void loadStartsAFreshDocument();
     void outsideTextIsReducedToShiftJis_data();
     void outsideTextIsReducedToShiftJis();
+    void standInsFromOutsideReadBackAsTheyLook_data();
+    void standInsFromOutsideReadBackAsTheyLook();
     void settings();
     void copyGivesPlainTextWithLineFeeds();
+    void copiedTextPastesBackToTheSameBytes_data();
+    void copiedTextPastesBackToTheSameBytes();
+    void dropPrefersTheShiftJisBytes();
     void commandKeysAreLeftToTheWindow_data();
     void commandKeysAreLeftToTheWindow();
     void textWidthGrowsUntilTheTextIsReplaced();
@@ -531,6 +536,7 @@ void EditAreaTest::outsideTextIsReducedToShiftJis_data()
         {"emoji is one ?", QStringLiteral("😀"), "?"},
         {"Japanese and half-width katakana", QStringLiteral("値=ｶﾅ。ー～"), sjis(QStringLiteral("値=ｶﾅ。ー～"))},
         {"mixed", QStringLiteral("é値"), QByteArray("?\x92\x6c")},
+        {"customary substitutes", QStringLiteral("〜−¢¥"), QByteArray("\x81\x60\x81\x7c\x81\x91\x5c")},
     };
     const std::pair<Channel, const char *> channels[] = {
         {Channel::Paste, "paste"}, {Channel::Typing, "typing"}, {Channel::InputMethod, "input method"}};
@@ -564,6 +570,65 @@ void EditAreaTest::outsideTextIsReducedToShiftJis()
     }
     QCOMPARE(edit.Text(), text);
     QCOMPARE(edit.TextLength(), qint64(text.size()));
+}
+
+void EditAreaTest::standInsFromOutsideReadBackAsTheyLook_data()
+{
+    QTest::addColumn<Channel>("channel");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("saved");
+    const auto standIn = [](int byte) { return QString(QChar(char16_t(Cp932Codec::standInBase + byte))); };
+    QTest::newRow("paste: LF stand-in, a one-line text stays one line")
+        << Channel::Paste << QByteArray("ab") << 1 << standIn(0x0A) << QByteArray("a?b");
+    QTest::newRow("paste: '=' stand-in is no '='") << Channel::Paste << QByteArray("ab") << 1 << standIn(0x3D)
+                                                   << QByteArray("a?b");
+    QTest::newRow("typing: LF stand-in") << Channel::Typing << QByteArray("ab") << 1 << standIn(0x0A) << QByteArray("a?b");
+    QTest::newRow("input method: '=' stand-in") << Channel::InputMethod << QByteArray("ab") << 1 << standIn(0x3D)
+                                                << QByteArray("a?b");
+    QTest::newRow("paste: lead byte before a line break") << Channel::Paste << QByteArray("x\r\ny") << 1 << standIn(0x81)
+                                                          << QByteArray("x\x81\r\ny");
+    QTest::newRow("paste: lead byte before a byte it would pair with")
+        << Channel::Paste << QByteArray("xA") << 1 << standIn(0x81) << QByteArray("x?A");
+    QTest::newRow("paste: undefined code") << Channel::Paste << QByteArray("xA") << 1 << standIn(0x85) + standIn(0x40)
+                                           << QByteArray("x\x85@A");
+    QTest::newRow("paste: invalid bytes") << Channel::Paste << QByteArray("") << 0
+                                          << standIn(0x00) + standIn(0x80) + standIn(0xFF) << QByteArray("\0\x80\xff", 3);
+}
+
+void EditAreaTest::standInsFromOutsideReadBackAsTheyLook()
+{
+    QFETCH(Channel, channel);
+    QFETCH(QByteArray, file);
+    QFETCH(int, caret);
+    QFETCH(QString, input);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("text.txt");
+    writeFile(path, file);
+    EditArea edit;
+    edit.Lines()->LoadFromFile(path);
+    QTextCursor at = edit.textCursor();
+    at.setPosition(caret);
+    edit.setTextCursor(at);
+    switch (channel) {
+    case Channel::Paste:
+        paste(edit, input);
+        break;
+    case Channel::Typing:
+        typeText(edit, input);
+        break;
+    case Channel::InputMethod:
+        commitText(edit, input);
+        break;
+    }
+    const QString shown = edit.toPlainText();
+
+    edit.Lines()->SaveToFile(path);
+    QCOMPARE(readFile(path), saved);
+    edit.Lines()->LoadFromFile(path);
+    QCOMPARE(edit.toPlainText(), shown);
 }
 
 void EditAreaTest::settings()
@@ -637,8 +702,76 @@ void EditAreaTest::copyGivesPlainTextWithLineFeeds()
     edit.selectAll();
     edit.CopyToClipboard();
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
+    QCOMPARE(data->formats(), (QStringList{QStringLiteral("text/plain"), EditArea::ShiftJisMimeType}));
     QCOMPARE(data->text(), QStringLiteral("a\n値\nc"));
+    QCOMPARE(data->data(EditArea::ShiftJisMimeType), QByteArray("a\r\n\x92\x6c\r\nc"));
+}
+
+void EditAreaTest::copiedTextPastesBackToTheSameBytes_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QByteArray>("fromPlain");
+    // ≒ of NEC row 13 (8790) and its own code (81E0); 纊 of the NEC-selected IBM codes (ED40)
+    // and of the IBM codes (FA5C); Ⅰ of the IBM codes (FA4A) and of NEC row 13 (8754).
+    const QByteArray duplicates("\x87\x90\x81\xe0=\xed\x40\xfa\x5c\r\n\xfa\x4a\x87\x54");
+    const QByteArray canonical("\x81\xe0\x81\xe0=\xfa\x5c\xfa\x5c\r\n\x87\x54\x87\x54");
+    QTest::newRow("copy: duplicate codes") << false << duplicates << QStringLiteral("≒≒=纊纊\nⅠⅠ") << canonical;
+    QTest::newRow("cut: duplicate codes") << true << duplicates << QStringLiteral("≒≒=纊纊\nⅠⅠ") << canonical;
+    QTest::newRow("copy: invalid bytes") << false << QByteArray("a\x80\x85\x40\xff\x81")
+                                         << QStringLiteral("a\uF780\uF785\uF740\uF7FF\uF781")
+                                         << QByteArray("a\x80\x85@\xff\x81");
+}
+
+void EditAreaTest::copiedTextPastesBackToTheSameBytes()
+{
+    QFETCH(bool, cut);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, plain);
+    QFETCH(QByteArray, fromPlain);
+    QTemporaryDir folder;
+    writeFile(folder.filePath("in.txt"), file);
+    EditArea source;
+    source.Lines()->LoadFromFile(folder.filePath("in.txt"));
+    source.selectAll();
+    if (cut)
+        source.cut();
+    else
+        source.CopyToClipboard();
+
+    // Other programs get the characters as they look, with no marker after a duplicate code.
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(data->text(), plain);
+    QCOMPARE(data->data(EditArea::ShiftJisMimeType), file);
+
+    EditArea target;
+    target.paste();
+    QCOMPARE(target.Text(), file);
+
+    // Without the bytes, the plain text gives each character its own code.
+    EditArea fromOutside;
+    paste(fromOutside, plain);
+    QCOMPARE(fromOutside.Text(), fromPlain);
+}
+
+void EditAreaTest::dropPrefersTheShiftJisBytes()
+{
+    EditArea edit;
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QMimeData data;
+    data.setText(QStringLiteral("≒"));
+    data.setData(EditArea::ShiftJisMimeType, QByteArray("\x87\x90"));
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &drop);
+    QCOMPARE(edit.Text(), QByteArray("\x87\x90"));
 }
 
 void EditAreaTest::textWidthGrowsUntilTheTextIsReplaced()

@@ -1,108 +1,381 @@
 #include "WindowHarness.h"
 
-#include <QProcess>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Files = QMap<QByteArray, QByteArray>;  // name (bytes) → content
+
+constexpr uid_t nobody = 65534;
+
+// How the filter is run: standard input from `input` through a pipe or from the file
+// `standardInput`; standard output to a file that is read back, to `standardOutput`, or to a
+// pipe that nobody reads (SIGPIPE ignored, as some shells leave it).
+struct Setting {
+    QByteArray input;
+    QByteArray standardInput;
+    QByteArray standardOutput;
+    bool outputPipeClosed = false;
+    bool unprivileged = false;      // as the user 'nobody' when the test runs as root
+    bool limitedFileSize = false;   // no file may grow past 4 KiB, as on a full disk
+};
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The content of a file named by bytes (Qt cannot name every file).
+QByteArray readAll(const QByteArray &path)
+{
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<cannot open>";
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return bytes;
+}
+
+// Runs zelvar-swap in `folder` with arguments passed byte for byte (names need not be UTF-8).
+Run run(const QByteArray &folder, const QList<QByteArray> &arguments, const Setting &setting = {})
+{
+    QTemporaryDir io;
+    const QByteArray outPath = QFile::encodeName(io.filePath(QStringLiteral("out")));
+    const QByteArray errPath = QFile::encodeName(io.filePath(QStringLiteral("err")));
+    std::vector<char *> argv{const_cast<char *>(ZELVAR_SWAP)};
+    for (const QByteArray &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.constData()));
+    argv.push_back(nullptr);
+
+    int input[2];
+    int output[2];
+    if (::pipe(input) != 0 || ::pipe(output) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = setting.standardInput.isEmpty() ? input[0] : ::open(setting.standardInput.constData(), O_RDONLY);
+        const int out = setting.outputPipeClosed ? output[1]
+                        : ::open((setting.standardOutput.isEmpty() ? outPath : setting.standardOutput).constData(),
+                                 O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0
+            || ::chdir(folder.constData()) != 0)
+            _exit(120);
+        ::close(input[1]);
+        ::close(output[0]);
+        std::signal(SIGPIPE, setting.outputPipeClosed ? SIG_IGN : SIG_DFL);
+        if (setting.unprivileged && ::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            _exit(121);
+        if (setting.limitedFileSize) {
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+        }
+        ::execv(ZELVAR_SWAP, argv.data());
+        _exit(122);
+    }
+    ::close(input[0]);
+    ::close(output[0]);
+    ::close(output[1]);
+    // The input is small: the pipe holds it all, whether the filter reads it or not.
+    const bool written = ::write(input[1], setting.input.constData(), size_t(setting.input.size())) == setting.input.size();
+    ::close(input[1]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || !written)
+        return {};
+    return {WEXITSTATUS(status), readAll(outPath), readAll(errPath)};
+}
+
+// The files of a folder and their contents, names as bytes.
+Files filesIn(const QByteArray &folder)
+{
+    Files files;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                files.insert(name, readAll(folder + '/' + name));
+        }
+        ::closedir(dir);
+    }
+    return files;
+}
+
+bool put(const QByteArray &folder, const Files &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const int fd = ::open((folder + '/' + it.key()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const bool written = fd >= 0 && ::write(fd, it.value().constData(), size_t(it.value().size())) == it.value().size();
+        if (fd < 0 || ::close(fd) != 0 || !written)
+            return false;
+    }
+    return true;
+}
+
+// A folder that the filter runs in. Qt cannot remove names that are not UTF-8: it is emptied here.
+class Folder {
+public:
+    Folder() : m_path(QFile::encodeName(m_dir.path())) {}
+    ~Folder()
+    {
+        for (const QByteArray &name : filesIn(m_path).keys())
+            ::unlink((m_path + '/' + name).constData());
+    }
+    const QByteArray &path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+const QByteArray text = "abc = def;\nx=y\r\nnone\n";
+const QByteArray swapped = "def=abc;\r\ny=x\r\nnone\r\n";
+const QByteArray twoSwapped = "2個の式を置換しました。\n";
+const QByteArray shiftJisName = "\x95\x5c.txt";         // 表.txt in Shift-JIS
+const QByteArray lookAlikeName = "\xef\xbf\xbd\x5c.txt";  // what Qt would make of that name
+
+} // namespace
+
+Q_DECLARE_METATYPE(Files)
+Q_DECLARE_METATYPE(Setting)
 
 // zelvar-swap, run as a user runs it, against files in a temporary folder.
 class FilterTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void filter_data();
     void filter();
+    void inPlaceIsAllOrNothing_data();
+    void inPlaceIsAllOrNothing();
+    void replacementFailingMidwayStopsThere();
+    void inPlaceKeepsLinksAndOwner();
+    void failedWritesAndReadsAreErrors_data();
+    void failedWritesAndReadsAreErrors();
     void matchesTheEditorsSwap();
     void helpIsJapanese();
-
-private:
-    struct Run {
-        int exitCode;
-        QByteArray out;
-        QString err;
-    };
-    static Run run(const QStringList &arguments, const QByteArray &input = {});
-    static bool writeFile(const QString &path, const QByteArray &bytes);
 };
 
-bool FilterTest::writeFile(const QString &path, const QByteArray &bytes)
+void FilterTest::initTestCase()
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-FilterTest::Run FilterTest::run(const QStringList &arguments, const QByteArray &input)
-{
-    QProcess process;
-    process.start(QStringLiteral(ZELVAR_SWAP), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    // A filter that ends early must not end the test with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void FilterTest::filter_data()
 {
-    QTest::addColumn<QString>("mode"); // stdin, file, in-place, missing
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<Files>("files");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("output");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<Files>("filesAfter");
 
-    const QByteArray text = "abc = def;\nx=y\r\nnone\n";
-    const QByteArray swapped = "def=abc;\r\ny=x\r\nnone\r\n";
-    QTest::newRow("stdin") << "stdin" << text << 0 << swapped << "2個の式を置換しました。\n";
-    QTest::newRow("file") << "file" << text << 0 << swapped << "2個の式を置換しました。\n";
-    QTest::newRow("in place") << "in-place" << text << 0 << swapped << "2個の式を置換しました。\n";
-    QTest::newRow("nothing swappable") << "stdin" << QByteArray("=x\ny=") << 0 << QByteArray("=x\r\ny=")
-                                       << "両辺を置換できた式は1つもありませんでした。\n";
-    QTest::newRow("blank") << "file" << QByteArray(" \t\r\n ") << 1 << QByteArray()
-                           << "処理の対象となるデータが存在しません。\n\n対象を入力するか、ファイルを読み込んで下さい。\n";
-    QTest::newRow("no equals") << "in-place" << QByteArray("a \x81\x81 b") << 1 << QByteArray("a \x81\x81 b")
-                               << "両辺の置換を行うためには、半角イコール記号「=」がなければなりません。\n\n"
-                                  "現在のデータには、半角イコール記号が1つもありません。\n";
-    QTest::newRow("missing file") << "missing" << text << 2 << QByteArray() << "";
+    const Files in{{"in.c", text}};
+    QTest::newRow("stdin") << QList<QByteArray>{} << Files{} << text << 0 << swapped << twoSwapped << Files{};
+    QTest::newRow("dash names stdin") << QList<QByteArray>{"-"} << Files{} << text << 0 << swapped << twoSwapped << Files{};
+    QTest::newRow("file") << QList<QByteArray>{"in.c"} << in << QByteArray() << 0 << swapped << twoSwapped << in;
+    QTest::newRow("in place") << QList<QByteArray>{"-i", "in.c"} << in << QByteArray() << 0 << QByteArray() << twoSwapped
+                              << Files{{"in.c", swapped}};
+    QTest::newRow("several files and stdin")
+        << QList<QByteArray>{"in.c", "-"} << in << QByteArray("x=y") << 0 << swapped + "y=x"
+        << QByteArray("in.c: 2個の式を置換しました。\n標準入力: 1個の式を置換しました。\n") << in;
+    QTest::newRow("nothing swappable") << QList<QByteArray>{} << Files{} << QByteArray("=x\ny=") << 0 << QByteArray("=x\r\ny=")
+                                       << QByteArray("両辺を置換できた式は1つもありませんでした。\n") << Files{};
+    QTest::newRow("blank") << QList<QByteArray>{"in.c"} << Files{{"in.c", " \t\r\n "}} << QByteArray() << 1 << QByteArray()
+                           << QByteArray("処理の対象となるデータが存在しません。\n\n対象を入力するか、ファイルを読み込んで下さい。\n")
+                           << Files{{"in.c", " \t\r\n "}};
+    QTest::newRow("no equals") << QList<QByteArray>{"-i", "in.c"} << Files{{"in.c", "a \x81\x81 b"}} << QByteArray() << 1
+                               << QByteArray()
+                               << QByteArray("両辺の置換を行うためには、半角イコール記号「=」がなければなりません。\n\n"
+                                             "現在のデータには、半角イコール記号が1つもありません。\n")
+                               << Files{{"in.c", "a \x81\x81 b"}};
+    QTest::newRow("missing file") << QList<QByteArray>{"-i", "in.c", "missing.c"} << in << QByteArray() << 2 << QByteArray()
+                                  << QByteArray("zelvar-swap: ファイル missing.c は開けません\n") << in;
+    QTest::newRow("folder") << QList<QByteArray>{"."} << Files{} << QByteArray() << 2 << QByteArray()
+                            << QByteArray("zelvar-swap: ファイル . は開けません\n") << Files{};
+    QTest::newRow("double dash ends the options")
+        << QList<QByteArray>{"-i", "--", "-i"} << Files{{"-i", "a=b"}} << QByteArray() << 0 << QByteArray()
+        << QByteArray("1個の式を置換しました。\n") << Files{{"-i", "b=a"}};
+    QTest::newRow("dash after double dash is stdin")
+        << QList<QByteArray>{"--", "-"} << Files{} << text << 0 << swapped << twoSwapped << Files{};
+    QTest::newRow("unknown option") << QList<QByteArray>{"-x", "in.c"} << in << QByteArray() << 2 << QByteArray()
+                                    << QByteArray("zelvar-swap: 不明なオプションです: -x\n使い方: zelvar-swap") << in;
+    QTest::newRow("stdin cannot be rewritten") << QList<QByteArray>{"-i", "-"} << Files{} << text << 2 << QByteArray()
+                                               << QByteArray("zelvar-swap: -i では標準入力を書き換えられません。\n") << Files{};
+
+    // File names are bytes: a Shift-JIS name is read and rewritten, and never the file whose
+    // UTF-8 name would show the same.
+    const Files shiftJis{{shiftJisName, "a=b"}, {lookAlikeName, "c=d"}};
+    QTest::newRow("Shift-JIS name") << QList<QByteArray>{shiftJisName} << shiftJis << QByteArray() << 0 << QByteArray("b=a")
+                                    << QByteArray("1個の式を置換しました。\n") << shiftJis;
+    QTest::newRow("Shift-JIS name in place") << QList<QByteArray>{"-i", shiftJisName} << shiftJis << QByteArray() << 0
+                                             << QByteArray() << QByteArray("1個の式を置換しました。\n")
+                                             << Files{{shiftJisName, "b=a"}, {lookAlikeName, "c=d"}};
+    QTest::newRow("Shift-JIS names in messages")
+        << QList<QByteArray>{shiftJisName, "\x95\x5cmissing"} << shiftJis << QByteArray() << 2 << QByteArray()
+        << QByteArray("zelvar-swap: ファイル \x95\x5cmissing は開けません\n") << shiftJis;
 }
 
 void FilterTest::filter()
 {
-    QFETCH(QString, mode);
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(Files, files);
     QFETCH(QByteArray, input);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, output);
-    QFETCH(QString, message);
+    QFETCH(QByteArray, message);
+    QFETCH(Files, filesAfter);
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("input.c"));
-    QVERIFY(writeFile(path, input));
-
-    Run result;
-    if (mode == QLatin1String("stdin"))
-        result = run({}, input);
-    else if (mode == QLatin1String("file"))
-        result = run({path});
-    else if (mode == QLatin1String("in-place"))
-        result = run({QStringLiteral("-i"), path});
-    else
-        result = run({QStringLiteral("-i"), path, folder.filePath(QStringLiteral("missing.c"))});
+    Folder folder;
+    QVERIFY(put(folder.path(), files));
+    Setting setting;
+    setting.input = input;
+    const Run result = run(folder.path(), arguments, setting);
 
     QCOMPARE(result.exitCode, exitCode);
-    if (mode == QLatin1String("missing")) {
-        QCOMPARE(result.err, QStringLiteral("zelvar-swap: ファイル %1 は開けません\n").arg(folder.filePath(QStringLiteral("missing.c"))));
-        QVERIFY(result.out.isEmpty());
-    } else {
+    QCOMPARE(result.out, output);
+    // A message that does not end a line is how the error output begins (the usage follows).
+    if (message.endsWith('\n') || message.isEmpty())
         QCOMPARE(result.err, message);
+    else
+        QVERIFY2(result.err.startsWith(message), result.err.constData());
+    QCOMPARE(filesIn(folder.path()), filesAfter);
+}
+
+void FilterTest::inPlaceIsAllOrNothing_data()
+{
+    QTest::addColumn<Setting>("setting");
+    QTest::addColumn<QByteArray>("message");
+
+    // Written in order: the first file's new content is complete when the second fails.
+    Setting readOnly;
+    readOnly.unprivileged = true;
+    QTest::newRow("second file read-only")
+        << readOnly
+        << QByteArray("zelvar-swap: ファイル b.c を作成できません\nzelvar-swap: どのファイルも書き換えていません。\n");
+    Setting fullDisk;
+    fullDisk.limitedFileSize = true;
+    QTest::newRow("no room for the second file")
+        << fullDisk << QByteArray("zelvar-swap: b.c: ストリームへの書き込みに失敗しました\nzelvar-swap: どのファイルも書き換えていません。\n");
+}
+
+void FilterTest::inPlaceIsAllOrNothing()
+{
+    QFETCH(Setting, setting);
+    QFETCH(QByteArray, message);
+
+    Folder folder;
+    const Files files{{"a.c", "a=b"}, {"b.c", QByteArray(4000, 'x') + "=y\n" + QByteArray(4000, 'z') + "=w"}};
+    QVERIFY(put(folder.path(), files));
+    if (setting.unprivileged) {
+        // The folder and a.c are the unprivileged user's; b.c may only be read.
+        if (::geteuid() == 0) {
+            QCOMPARE(::chown(folder.path().constData(), nobody, nobody), 0);
+            QCOMPARE(::chown((folder.path() + "/a.c").constData(), nobody, nobody), 0);
+        }
+        QCOMPARE(::chmod((folder.path() + "/b.c").constData(), 0444), 0);
     }
 
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray onDisk = file.readAll();
-    if (mode == QLatin1String("in-place")) {
-        QVERIFY(result.out.isEmpty());
-        QCOMPARE(onDisk, exitCode == 0 ? output : input);
-    } else {
-        QCOMPARE(onDisk, input); // never written unless asked
-        if (mode != QLatin1String("missing"))
-            QCOMPARE(result.out, output);
+    const Run result = run(folder.path(), {"-i", "a.c", "b.c"}, setting);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.err, message);
+    QCOMPARE(filesIn(folder.path()), files);
+}
+
+void FilterTest::replacementFailingMidwayStopsThere()
+{
+    // b.c has a second name, so it is overwritten in place, and only while it is replaced does
+    // it grow past what the disk takes (LF breaks become CR LF): its old content is put back.
+    Folder folder;
+    const QByteArray grows = QByteArray("x=y\n").repeated(1000);
+    const Files files{{"a.c", "a=b"}, {"b.c", grows}, {"c.c", "c=d"}};
+    QVERIFY(put(folder.path(), files));
+    QCOMPARE(::link((folder.path() + "/b.c").constData(), (folder.path() + "/b2.c").constData()), 0);
+    Setting fullDisk;
+    fullDisk.limitedFileSize = true;
+
+    const Run result = run(folder.path(), {"-i", "a.c", "b.c", "c.c"}, fullDisk);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.err, QByteArray("a.c: 1個の式を置換しました。\n"
+                                    "zelvar-swap: b.c: ストリームへの書き込みに失敗しました\n"
+                                    "zelvar-swap: 書き換えを中止しました。次のファイルは元のままです: c.c\n"));
+    QCOMPARE(filesIn(folder.path()), (Files{{"a.c", "b=a"}, {"b.c", grows}, {"b2.c", grows}, {"c.c", "c=d"}}));
+}
+
+void FilterTest::inPlaceKeepsLinksAndOwner()
+{
+    Folder folder;
+    QVERIFY(put(folder.path(), {{"a.c", "a=b"}}));
+    const QByteArray file = folder.path() + "/a.c";
+    QCOMPARE(::link(file.constData(), (folder.path() + "/hard.c").constData()), 0);
+    QCOMPARE(::symlink("a.c", (folder.path() + "/soft.c").constData()), 0);
+    QCOMPARE(::chmod(file.constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chown(file.constData(), nobody, nobody), 0);
+
+    const Run result = run(folder.path(), {"-i", "soft.c"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(filesIn(folder.path()), (Files{{"a.c", "b=a"}, {"hard.c", "b=a"}, {"soft.c", "b=a"}}));
+    struct stat status {};
+    QCOMPARE(::lstat((folder.path() + "/soft.c").constData(), &status), 0);
+    QVERIFY(S_ISLNK(status.st_mode));
+    QCOMPARE(::stat(file.constData(), &status), 0);
+    QCOMPARE(status.st_nlink, nlink_t(2));
+    QCOMPARE(status.st_mode & 07777, mode_t(0640));
+    if (root) {
+        QCOMPARE(status.st_uid, nobody);
+        QCOMPARE(status.st_gid, nobody);
     }
+}
+
+void FilterTest::failedWritesAndReadsAreErrors_data()
+{
+    QTest::addColumn<Setting>("setting");
+    QTest::addColumn<QByteArray>("message");
+
+    Setting full;
+    full.input = text;
+    full.standardOutput = "/dev/full";
+    QTest::newRow("output to a full disk")
+        << full << QByteArray("zelvar-swap: 標準出力への書き込みに失敗しました（ディスクの空きが足りません）\n");
+    Setting closedPipe;
+    closedPipe.input = text;
+    closedPipe.outputPipeClosed = true;
+    QTest::newRow("output to a pipe nobody reads") << closedPipe << QByteArray("zelvar-swap: 標準出力への書き込みに失敗しました\n");
+    Setting folderIn;
+    folderIn.standardInput = "/";
+    QTest::newRow("input from a folder") << folderIn << QByteArray("zelvar-swap: 標準入力を読めません\n");
+}
+
+void FilterTest::failedWritesAndReadsAreErrors()
+{
+    QFETCH(Setting, setting);
+    QFETCH(QByteArray, message);
+
+    Folder folder;
+    const Run result = run(folder.path(), {"-"}, setting);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.err, message);  // and no count of swapped lines
 }
 
 // Every kind of line and byte: the filter's output is what the editor saves after its swap.
@@ -119,25 +392,25 @@ void FilterTest::matchesTheEditorsSwap()
     }
     bytes.append("\r\nabc = def;");
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("mixed.txt"));
-    QVERIFY(writeFile(path, bytes));
+    Folder folder;
+    QVERIFY(put(folder.path(), {{"mixed.txt", bytes}}));
 
     WindowHarness window;
     window.show();
-    window.edit()->Lines()->LoadFromFile(path);
+    window.edit()->Lines()->LoadFromFile(QFile::decodeName(folder.path() + "/mixed.txt"));
     window.form->ActionZelvar->trigger();
     QCOMPARE(window.boxes.size(), 1);
 
-    const Run result = run({path});
+    const Run result = run(folder.path(), {"mixed.txt"});
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.err, window.boxes.constFirst().text + u'\n');
+    QCOMPARE(QString::fromUtf8(result.err), window.boxes.constFirst().text + u'\n');
     QCOMPARE(result.out, window.edit()->Text());
 }
 
 void FilterTest::helpIsJapanese()
 {
-    const Run result = run({QStringLiteral("--help")});
+    Folder folder;
+    const Run result = run(folder.path(), {"--help"});
     QCOMPARE(result.exitCode, 0);
     QVERIFY(QString::fromUtf8(result.out).startsWith(QStringLiteral("使い方: zelvar-swap")));
 }

@@ -346,7 +346,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StorableCase{"kept", QStringLiteral("abc 漢字 かな カナ ｱｲｳ ＡＢＣ\t~\\"), QStringLiteral("abc 漢字 かな カナ ｱｲｳ ＡＢＣ\t~\\")},
         StorableCase{"accented_letter", QStringLiteral("café"), QStringLiteral("caf?")},
-        StorableCase{"yen_sign_has_no_code", QStringLiteral("¥"), QStringLiteral("?")},
         StorableCase{"emoji_is_one_question_mark", QStringLiteral("a😀b"), QStringLiteral("a?b")},
         StorableCase{"two_emoji", QStringLiteral("😀😀"), QStringLiteral("??")},
         StorableCase{"lone_high_surrogate", units({'a', 0xD83D, 'b'}), QStringLiteral("a?b")},
@@ -363,18 +362,141 @@ INSTANTIATE_TEST_SUITE_P(
         StorableCase{"second_selector", units({0x2252, 0xFE00, 0xFE00}), units({0x2252, 0xFE00, '?'})}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct SubstituteCase {
+    const char *name;
+    char16_t character;
+    int code;  // what CP932 stores it as
+};
+
+void PrintTo(const SubstituteCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Cp932CodecSubstituteTest : public testing::TestWithParam<SubstituteCase> {};
+
+TEST_P(Cp932CodecSubstituteTest, BecomesTheCharacterOfItsCustomaryCode)
+{
+    const SubstituteCase &c = GetParam();
+    const std::string code = c.code < 0x100 ? bytesOf({c.code}) : bytesOf({c.code >> 8, c.code & 0xFF});
+    const QString stored = codec().storable(QString(QChar(c.character)));
+    EXPECT_EQ(stored, codec().decode(code));
+    EXPECT_EQ(codec().encode(stored), QByteArray::fromStdString(code));
+    EXPECT_EQ(codec().storable(QStringLiteral("a%1b").arg(QChar(c.character))), u'a' + stored + u'b');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, Cp932CodecSubstituteTest,
+    testing::Values(SubstituteCase{"wave_dash", 0x301C, 0x8160},
+                    SubstituteCase{"double_vertical_line", 0x2016, 0x8161},
+                    SubstituteCase{"minus_sign", 0x2212, 0x817C},
+                    SubstituteCase{"cent_sign", 0x00A2, 0x8191},
+                    SubstituteCase{"pound_sign", 0x00A3, 0x8192},
+                    SubstituteCase{"not_sign", 0x00AC, 0x81CA},
+                    SubstituteCase{"em_dash", 0x2014, 0x815C},
+                    SubstituteCase{"yen_sign", 0x00A5, 0x5C},
+                    SubstituteCase{"overline", 0x203E, 0x7E}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Cp932CodecStorable, NoOtherCharacterIsSubstituted)
+{
+    QString substituted;
+    for (int c = 1; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(char32_t(c)) || Cp932Codec::isStandIn(char16_t(c)) || Cp932Codec::isSelector(char16_t(c))
+            || c == '\r')
+            continue;
+        const QString one = QChar(char16_t(c));
+        const QString stored = codec().storable(one);
+        if (stored != one && stored != u"?")
+            substituted += one;
+    }
+    EXPECT_EQ(substituted, QStringLiteral("¢£¥¬—‖‾−〜"));
+}
+
+struct StandInCase {
+    const char *name;
+    QString text;
+    char16_t next;  // what follows the text where it goes in
+    QString expected;
+};
+
+void PrintTo(const StandInCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Cp932CodecStandInFromOutsideTest : public testing::TestWithParam<StandInCase> {};
+
+TEST_P(Cp932CodecStandInFromOutsideTest, IsKeptOnlyWhereTheDecoderMakesIt)
+{
+    const StandInCase &c = GetParam();
+    EXPECT_EQ(codec().storable(c.text, c.next), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Cp932CodecStandInFromOutsideTest,
+    testing::Values(
+        StandInCase{"line_feed_byte", units({'a', standIn(0x0A), 'b'}), 0, QStringLiteral("a?b")},
+        StandInCase{"equals_byte", units({'a', standIn(0x3D), 'b'}), 0, QStringLiteral("a?b")},
+        StandInCase{"backslash_byte", units({standIn(0x5C)}), 0, QStringLiteral("?")},
+        StandInCase{"halfwidth_katakana_byte", units({standIn(0xB1)}), 0, QStringLiteral("?")},
+        StandInCase{"bytes_invalid_alone", units({standIn(0x00), standIn(0x80), standIn(0xA0), standIn(0xFD), standIn(0xFE),
+                                                  standIn(0xFF)}),
+                    0, units({standIn(0x00), standIn(0x80), standIn(0xA0), standIn(0xFD), standIn(0xFE), standIn(0xFF)})},
+        StandInCase{"lead_at_the_end", units({'a', standIn(0x81)}), 0, units({'a', standIn(0x81)})},
+        StandInCase{"lead_before_a_line_break", units({standIn(0x81), '\n', 'A'}), 0, units({standIn(0x81), '\n', 'A'})},
+        StandInCase{"lead_before_a_byte_that_is_no_trail", units({standIn(0x81), '='}), 0, units({standIn(0x81), '='})},
+        StandInCase{"lead_before_a_trail_byte", units({standIn(0x81), 'A'}), 0, QStringLiteral("?A")},
+        StandInCase{"lead_before_a_double_byte_character", units({standIn(0x81), 0x3042}), 0, units({'?', 0x3042})},
+        StandInCase{"lead_before_halfwidth_katakana", units({standIn(0x81), 0xFF71}), 0, units({'?', 0xFF71})},
+        StandInCase{"lead_and_trail_of_a_defined_code", units({standIn(0x81), standIn(0x41)}), 0, QStringLiteral("??")},
+        StandInCase{"lead_and_trail_of_an_undefined_code", units({standIn(0x85), standIn(0x40)}), 0,
+                    units({standIn(0x85), standIn(0x40)})},
+        StandInCase{"undefined_code_with_a_lead_byte_as_trail", units({standIn(0x85), standIn(0x81), 'A'}), 0,
+                    units({standIn(0x85), standIn(0x81), 'A'})},
+        StandInCase{"lead_before_a_lead_that_is_complete", units({standIn(0x81), standIn(0x82), '='}), 0,
+                    units({'?', standIn(0x82), '='})},
+        StandInCase{"lead_before_a_trail_byte_that_follows", units({standIn(0x81)}), u'A', QStringLiteral("?")},
+        StandInCase{"lead_before_a_stand_in_that_follows", units({standIn(0x85)}), standIn(0x40), QStringLiteral("?")},
+        StandInCase{"lead_before_a_line_feed_that_follows", units({standIn(0x81)}), u'\n', units({standIn(0x81)})},
+        StandInCase{"lead_before_an_equals_sign_that_follows", units({standIn(0x81)}), u'=', units({standIn(0x81)})},
+        StandInCase{"substitute_completes_no_code", units({standIn(0x81), 0x301C}), 0, units({'?', 0xFF5E})},
+        StandInCase{"lead_before_a_selector", units({standIn(0x81), 0xFE00}), 0, units({standIn(0x81), '?'})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(Cp932CodecStorable, StorableTextSurvivesSaveAndLoad)
 {
-    // Whatever storable() lets through is saved and read back unchanged (stand-ins aside: they
-    // stand for bytes, and bytes next to each other may read back as one character).
-    const QString pool = units({'a', '\t', '\n', '\r', 0, 0x5C, 0xE9, 0x2252, 0x2160, 0x2170, 0x7E8A, 0xFFE2,
-                                0x3042, 0xFF71, 0xE000, 0xFE00, 0xFE01, 0xFE02, 0xD83D, 0xDE00, 0xFFFF});
+    // Whatever storable() lets through is saved and read back unchanged, with what follows it
+    // where it goes in.
+    const QString pool = units({'a', 'A', '=', '\t', '\n', '\r', 0, 0x5C, 0xE9, 0x2252, 0x2160, 0x2170, 0x7E8A, 0xFFE2,
+                                0x3042, 0xFF71, 0xE000, 0xFE00, 0xFE01, 0xFE02, 0xD83D, 0xDE00, 0xFFFF, 0x301C,
+                                standIn(0x00), standIn(0x0A), standIn(0x3D), standIn(0x40), standIn(0x41), standIn(0x5C),
+                                standIn(0x80), standIn(0x81), standIn(0x82), standIn(0x85), standIn(0x9F), standIn(0xA0),
+                                standIn(0xB1), standIn(0xE0), standIn(0xFC), standIn(0xFD), standIn(0xFF)});
+    const QString following = units({0, '\n', 'A', '=', 0x3042, 0xFF71, standIn(0x81), standIn(0xFF)});
     std::mt19937 random(50220);
-    for (int round = 0; round < 3000; ++round) {
+    std::uniform_int_distribution<qsizetype> pickNext(0, following.size() - 1);
+    for (int round = 0; round < 5000; ++round) {
         const QString text = randomText(pool, random);
-        const QString stored = codec().storable(text);
-        EXPECT_EQ(codec().decode(codec().encode(stored).toStdString()), stored) << text.toStdString();
-        EXPECT_EQ(codec().storable(stored), stored) << text.toStdString();
+        const char16_t next = following[pickNext(random)].unicode();
+        const QString stored = codec().storable(text, next);
+        const QString inPlace = next == 0 ? stored : stored + QChar(next);
+        EXPECT_EQ(codec().decode(codec().encode(inPlace).toStdString()), inPlace) << text.toStdString();
+        EXPECT_EQ(codec().storable(stored, next), stored) << text.toStdString();
+    }
+}
+
+TEST(Cp932CodecStorable, DecodedBytesAreStorableAsTheyAre)
+{
+    std::mt19937 random(932932);
+    std::uniform_int_distribution<int> length(0, 64), anyByte(0, 255);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        for (int i = length(random); i > 0; --i)
+            if (const int b = anyByte(random); b != '\r')
+                bytes.push_back(char(b));
+        const QString text = codec().decode(bytes);
+        EXPECT_EQ(codec().storable(text), text) << "bytes: " << hex(bytes);
     }
 }
 

@@ -70,6 +70,50 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"two_lead_bytes_before_semicolon", "x = \x81\x81;", "\x81\x81=x;"},
         RuleCase{"half_width_katakana", "\xb1 = \xb2;", "\xb2=\xb1;"}));
 
+// The same rule on the bytes of the document's encoding: only a final ';' depends on it.
+using zelvar::Encoding;
+
+struct EncodedRuleCase {
+    const char *name;
+    std::string line;
+    Encoding encoding;
+    std::optional<std::string> expected;
+};
+
+class EncodedSwapRuleTest : public testing::TestWithParam<EncodedRuleCase> {};
+
+TEST_P(EncodedSwapRuleTest, SwapsOrRefuses)
+{
+    std::string out;
+    std::optional<std::string> result;
+    if (zelvar::swapLineSides(GetParam().line, out, GetParam().encoding))
+        result = out;
+    EXPECT_EQ(result, GetParam().expected);
+}
+
+// Lines without a sjis() call are UTF-8 as written.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, EncodedSwapRuleTest,
+    testing::Values(
+        // ぁ is 82 9F in Shift-JIS and E3 81 81 in UTF-8: three lead-byte values before the ';'.
+        EncodedRuleCase{"small_a_semicolon_shift_jis", sjis("x = ぁ;"), Encoding::ShiftJis, sjis("ぁ=x;")},
+        EncodedRuleCase{"small_a_semicolon_utf8", "x = ぁ;", Encoding::Utf8, "ぁ=x;"},
+        EncodedRuleCase{"small_a_semicolon_utf8_with_mark", "x = ぁ;", Encoding::Utf8Bom, "ぁ=x;"},
+        EncodedRuleCase{"utf8_bytes_read_as_shift_jis", "x = ぁ;", Encoding::ShiftJis, "ぁ;=x"},
+        EncodedRuleCase{"utf8_hiragana", "名前 = あ;", Encoding::Utf8, "あ=名前;"},
+        EncodedRuleCase{"utf8_stray_byte_before_semicolon", "x = a\x81;", Encoding::Utf8, "a\x81=x;"},
+        EncodedRuleCase{"utf8_spaced_with_semicolon", "abc = def;", Encoding::Utf8, "def=abc;"},
+        EncodedRuleCase{"utf8_blanks_everywhere", "  a = b ;  ", Encoding::Utf8, "b=a;"},
+        EncodedRuleCase{"utf8_blank_before_second_semicolon_stays", "a = b ;;", Encoding::Utf8, "b ;=a;"},
+        EncodedRuleCase{"utf8_right_only_one_semicolon", "a = ;", Encoding::Utf8, refused},
+        EncodedRuleCase{"utf8_left_empty", "=b", Encoding::Utf8, refused},
+        EncodedRuleCase{"utf8_no_equals", "値", Encoding::Utf8, refused},
+        EncodedRuleCase{"utf8_first_equals_only", "a = b = c", Encoding::Utf8, "b = c=a"},
+        EncodedRuleCase{"utf8_full_width_semicolon", "x = 値；", Encoding::Utf8, "値；=x"},
+        EncodedRuleCase{"utf8_full_width_spaces_stay", "ｘ　=　ｙ", Encoding::Utf8, "　ｙ=ｘ　"},
+        EncodedRuleCase{"utf8_full_width_equals_is_no_separator", "a ＝ b", Encoding::Utf8, refused}),
+    [](const testing::TestParamInfo<EncodedRuleCase> &info) { return std::string(info.param.name); });
+
 TEST(SwapRule, VeryLongLineKeepsEveryByte)
 {
     const std::string left(200000, 'L');
