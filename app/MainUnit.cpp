@@ -3,6 +3,8 @@
 #include "Cp932Codec.h"
 #include "EditArea.h"
 #include "FindDialog.h"
+#include "SessionRequest.h"
+#include "StatusPanel.h"
 #include "SwapCommand.h"
 #include "SwapRule.h"
 #include "TextSearch.h"
@@ -17,10 +19,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSessionManager>
+#include <QShortcut>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextCursor>
@@ -62,7 +68,7 @@ const ActionSpec actionTable[] = {
      "現在編集中の内容をクリップボードに一括コピーします。", "Ctrl+B", "copy-all",
      [](TMainForm &f) { f.ActionCopytoClipboardExecute(); }},
     {&TMainForm::FileExit1, "FileExit1", "終了(&X)", "終了|アプリケーションを終了する", "Ctrl+Q", "exit",
-     [](TMainForm &f) { f.close(); }},
+     [](TMainForm &f) { f.CloseAfterGuard(); }},
     {&TMainForm::EditUndo1, "EditUndo1", "元に戻す(&U)", "元に戻す|直前の変更を元に戻す", "Ctrl+Z", "undo",
      [](TMainForm &f) { f.MainEdit->undo(); }},
     {&TMainForm::EditCut1, "EditCut1", "切り取り(&T)", "切り取り|選択部分を切り取り、クリップボードに送る", "Ctrl+X", "cut",
@@ -119,6 +125,18 @@ QString fileNamePart(const QString &path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+// The session manager's request as Qt hands it to the window.
+class QtSessionRequest : public SessionRequest {
+public:
+    explicit QtSessionRequest(QSessionManager &manager) : m_manager(manager) {}
+    bool allowsInteraction() override { return m_manager.allowsInteraction(); }
+    void release() override { m_manager.release(); }
+    void cancel() override { m_manager.cancel(); }
+
+private:
+    QSessionManager &m_manager;
+};
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -136,9 +154,6 @@ TMainForm::TMainForm(QWidget *parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Zelvar"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
-    QFont font(QStringLiteral("Noto Sans CJK JP"));
-    font.setPixelSize(12);
-    setFont(font);
     resize(696, 480);
 
     MainEdit = new EditArea(this);
@@ -157,10 +172,17 @@ TMainForm::TMainForm(QWidget *parent)
 
     connect(MainEdit, &EditArea::OnSelectionChange, this, &TMainForm::MainEditSelectionChange);
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
-    connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateActions);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
+    connect(MainEdit->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (removed || added)
+            m_sessionAnswered = false;
+    });
+    // The session manager's Die comes as the application's Quit.
+    qApp->installEventFilter(this);
     readClipboardState();
+    RecoveryFolder = recovery::defaultFolder();
 
     // The document starts unnamed and unmodified. The open dialog starts on all files, the save
     // dialog on text files; each then offers what was last confirmed in it.
@@ -238,6 +260,13 @@ void TMainForm::createMenus()
     help->setObjectName(QStringLiteral("MenuHelp"));
     fill(help, {ActionHelp, ActionVerInfo});
 
+    // F10 opens the first menu, as in other programs of the desktop; Alt alone goes to the bar.
+    auto *toMenuBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(toMenuBar, &QShortcut::activated, this, [this, file] {
+        menuBar()->setActiveAction(file->menuAction());
+        file->setActiveAction(file->actions().constFirst());
+    });
+
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     fill(PopupMenu, {EditUndo1, nullptr, EditCut1, EditCopy1, EditPaste1, EditDelete1, nullptr, EditSelectAll1});
@@ -281,19 +310,31 @@ void TMainForm::createStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    bar->setFont(QApplication::font());
-    const int widths[] = {210, 100, 125, 50};
+    // The panels abut in one row of their own, so that no gap of the bar's comes between them:
+    // panel 0 takes what the others leave, panels 1 and 2 keep at least their widths and always
+    // their whole texts, and panel 3 is the end piece that holds the size grip.
+    bar->setSizeGripEnabled(false);
+    auto *row = new QWidget(bar);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int widths[] = {0, 100, 125, 32};
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
-        auto *panel = new QLabel(bar);
+        auto *panel = new StatusPanel(widths[i], i > 0, row);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(0);
-        if (i < 3)
-            panel->setFixedWidth(widths[i]);
         if (i == 1 || i == 2)
             panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        bar->addWidget(panel, i == 3 ? 1 : 0);
         StatusPanels[i] = panel;
     }
+    StatusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPanels[3]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *endLayout = new QHBoxLayout(StatusPanels[3]);
+    endLayout->setContentsMargins(0, 0, 0, 0);
+    endLayout->addWidget(new QSizeGrip(StatusPanels[3]), 0, Qt::AlignRight | Qt::AlignBottom);
+    for (size_t i = 0; i < StatusPanels.size(); ++i)
+        layout->addWidget(StatusPanels[i], i == 0 ? 1 : 0);
+    bar->addWidget(row, 1);
+
     StatusPanels[0]->setText(QStringLiteral("for Automatic Help"));
     StatusPanels[1]->setText(QStringLiteral("12行 250桁"));
     StatusPanels[2]->setText(QStringLiteral("全 512行 2700文字"));
@@ -423,6 +464,7 @@ bool TMainForm::CheckSaveModified()
 {
     if (!MainEdit->Modified())
         return true;
+    const QScopedValueRollback asking(m_asking, true);
     switch (MessageBox(QStringLiteral("変更内容がまだ保存されていません。保存しますか？"), QStringLiteral("保存確認"),
                        mb::YesNoCancel | mb::IconQuestion)) {
     case mb::IdYes:
@@ -461,6 +503,8 @@ void TMainForm::SaveFile(const QString &path)
         SetTitleName(fileNamePart(path));
         StatusPanels[0]->setText(path + QStringLiteral(" に保存しました。"));
     });
+    if (SaveSucceeded)
+        DropOwnRecoveryCopy();
 }
 
 void TMainForm::ActionNewExecute()
@@ -513,6 +557,11 @@ QString TMainForm::runFileDialog(QFileDialog *dialog, DialogMemory &memory)
     // Each dialog offers what was last confirmed in it; a cancel changes nothing.
     dialog->setDirectory(memory.directory);
     dialog->selectFile(memory.path.isEmpty() ? QString() : fileNamePart(memory.path));
+    // The name stands in the field without its file picked in the list. With the file picked,
+    // a full path typed over the name can leave the folder itself picked beside the typed file
+    // (when the file is the first one listed) and the dialog refuses to open.
+    if (auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView")))
+        list->selectionModel()->clearSelection();
     if (!memory.filter.isEmpty())
         dialog->selectNameFilter(memory.filter);
     const int result = dialog->exec();
@@ -534,22 +583,148 @@ void TMainForm::FormCloseQuery(bool &CanClose)
         CanClose = false;
 }
 
+void TMainForm::CloseAfterGuard()
+{
+    if (m_asking)
+        return;
+    bool canClose = true;
+    if (!runCommand([&] { FormCloseQuery(canClose); }) || !canClose)
+        return;
+    m_closeAllowed = true;
+    close();
+}
+
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    bool canClose = true;
-    const bool asked = runCommand([&] { FormCloseQuery(canClose); });
-    event->setAccepted(asked && canClose);
+    if (m_closeAllowed || (!m_asking && !MainEdit->Modified())) {
+        if (!m_closeKeepsCopy)
+            DropOwnRecoveryCopy();
+        event->accept();
+        return;
+    }
+    // The guard asks after this event, never inside it: while Qt handles one close of the
+    // window, it takes a second close request (the close box again, the task bar) as granted,
+    // closes the window under the open box and ends the program. A request that comes while a
+    // question is open is ignored.
+    event->ignore();
+    if (m_asking || m_closePending)
+        return;
+    m_closePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_closePending = false;
+            CloseAfterGuard();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::commitData(QSessionManager &manager)
 {
-    if (!manager.allowsInteraction())
+    QtSessionRequest request(manager);
+    CommitSessionData(request);
+}
+
+void TMainForm::CommitSessionData(SessionRequest &request)
+{
+    m_sessionAnswered = false;
+    if (!MainEdit->Modified())
         return;
+    // No question now (the manager allows none, or the guard's question is open already and
+    // waits for its answer): the text is kept as a recovery copy, never written over its file.
+    // The session does not end while the user is answering, nor when the text could not be kept.
+    if (m_asking || !request.allowsInteraction()) {
+        try {
+            KeepRecoveryCopy();
+        } catch (const UserError &) {
+            request.cancel();
+            return;
+        }
+        if (m_asking)
+            request.cancel();
+        return;
+    }
     bool canClose = true;
-    const bool asked = runCommand([&] { FormCloseQuery(canClose); });
-    manager.release();
-    if (!asked || !canClose)
-        manager.cancel();
+    if (runCommand([&] { FormCloseQuery(canClose); }) && canClose) {
+        // The answer holds for this session's end: its Die closes the window without a question.
+        m_sessionAnswered = true;
+        request.release();
+    } else {
+        // Qt ends the question with the end of the session cancelled.
+        request.cancel();
+    }
+}
+
+bool TMainForm::KeepTextForQuit()
+{
+    // Qt quits on its own once the window has closed: the guard has dealt with the text then.
+    if (m_closeAllowed || !MainEdit->Modified() || m_sessionAnswered) {
+        m_closeAllowed = true;
+        return true;
+    }
+    if (m_keeping)
+        return false;
+    const QScopedValueRollback keeping(m_keeping, true);
+    if (!runCommand([this] { KeepRecoveryCopy(); }))
+        return false;
+    m_closeAllowed = true;
+    m_closeKeepsCopy = true;
+    return true;
+}
+
+void TMainForm::KeepRecoveryCopy()
+{
+    m_ownCopy = recovery::write(RecoveryFolder, m_ownCopy ? m_ownCopy->id : recovery::newId(), MainEdit->Text(),
+                                FileName);
+}
+
+void TMainForm::DropOwnRecoveryCopy()
+{
+    // The text was saved, or the user let it go: a copy this run kept of it is stale. One that
+    // cannot be removed is offered again at the next start, which loses nothing.
+    if (!m_ownCopy)
+        return;
+    try {
+        recovery::remove(*m_ownCopy);
+        m_ownCopy.reset();
+    } catch (const UserError &) {
+    }
+}
+
+void TMainForm::OfferRecoveryCopies()
+{
+    const QScopedValueRollback asking(m_asking, true);
+    for (const recovery::Copy &copy : recovery::find(RecoveryFolder)) {
+        const QString name = copy.fileName.isEmpty() ? QStringLiteral("新規") : copy.fileName;
+        // Declining removes the text for good, so it takes "No" itself: Cancel, Escape and the
+        // box's close button keep the copy for the next start.
+        const int answer = MessageBox(QStringLiteral("保存されないまま終了した内容が残っています。復元しますか？\n\n%1\n\n"
+                                                     "「いいえ」を選ぶと破棄します。「キャンセル」を選ぶと次回の起動時に"
+                                                     "もう一度尋ねます。")
+                                          .arg(name),
+                                      QStringLiteral("復元確認"), mb::YesNoCancel | mb::IconQuestion);
+        if (answer == mb::IdYes) {
+            RestoreRecoveryCopy(copy);
+            return;
+        }
+        if (answer != mb::IdNo)
+            return;
+        recovery::remove(copy);
+    }
+}
+
+void TMainForm::RestoreRecoveryCopy(const recovery::Copy &copy)
+{
+    {
+        WaitCursor wait;
+        MainEdit->Lines()->LoadFromFile(copy.textPath);
+    }
+    // The text comes back as it was left: unsaved, under its file's name.
+    FileName = copy.fileName;
+    MainEdit->SetModified(true);
+    SetTitleName(FileName.isEmpty() ? QStringLiteral("新規") : fileNamePart(FileName));
+    StatusPanels[0]->setText(QStringLiteral("保存されていなかった内容を復元しました。"));
+    recovery::remove(copy);
 }
 
 // --- Status bar and first show ---
@@ -577,15 +752,6 @@ void TMainForm::MainEditSelectionChange()
     UpdateActions();
 }
 
-void TMainForm::FormResize()
-{
-    const int width = statusBar()->width() - StatusPanels[1]->width() - StatusPanels[2]->width() - 32;
-    // Too narrow for the message panel: it gives way and the other panels keep their widths.
-    StatusPanels[0]->setVisible(width > 0);
-    if (width > 0)
-        StatusPanels[0]->setFixedWidth(width);
-}
-
 void TMainForm::FormShow()
 {
     ActionNewExecute();
@@ -603,12 +769,6 @@ void TMainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
 }
 
-void TMainForm::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    FormResize();
-}
-
 bool TMainForm::event(QEvent *event)
 {
     // The long hint of whatever is under the mouse goes to the message panel.
@@ -621,6 +781,9 @@ bool TMainForm::event(QEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The session ends now (the manager's Die): no question can be asked any more.
+    if (watched == qApp && event->type() == QEvent::Quit)
+        return !KeepTextForQuit();
     if (event->type() == QEvent::ToolTip) {
         auto *button = static_cast<QToolButton *>(watched);
         if (button->defaultAction())
@@ -635,7 +798,7 @@ void TMainForm::UpdateActions()
 {
     if (!MainEdit || !EditUndo1)
         return;
-    const bool focused = MainEdit->hasFocus();
+    const bool focused = m_commandFocus == MainEdit;
     const bool selection = MainEdit->textCursor().hasSelection();
     const bool hasText = !MainEdit->document()->isEmpty();
     EditUndo1->setEnabled(focused && MainEdit->document()->isUndoAvailable());
@@ -645,6 +808,13 @@ void TMainForm::UpdateActions()
     EditPaste1->setEnabled(focused && m_clipboardHasText);
     EditSelectAll1->setEnabled(focused && hasText);
     SearchFind1->setEnabled(focused && hasText);
+}
+
+void TMainForm::followFocus(QWidget *now)
+{
+    if (!qobject_cast<QMenuBar *>(now) && !qobject_cast<QMenu *>(now))
+        m_commandFocus = now;
+    UpdateActions();
 }
 
 void TMainForm::readClipboardState()

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "MessageBox.h"
+#include "RecoveryCopy.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class EditArea;
 class FindDialog;
@@ -15,6 +18,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QSessionManager;
+class SessionRequest;
 class QToolBar;
 class QToolButton;
 
@@ -79,11 +83,25 @@ public:
     void ActionSaveExecute();
     void ActionSaveAsExecute();
     void FormCloseQuery(bool &CanClose);
+    // Exit, and every close request of the window: the guard, then the window closes.
+    void CloseAfterGuard();
+
+    // Ending without a question (the session ends, a termination signal). The recovery copies
+    // go to RecoveryFolder (replaceable by tests).
+    QString RecoveryFolder;
+    // Keeps modified text that nobody has answered for as a recovery copy and lets the window
+    // close. False when the text could not be kept (the error box says why): the program must
+    // go on.
+    bool KeepTextForQuit();
+    // The session manager asks the program to commit its data: the guard where the manager
+    // allows a question, a recovery copy where it does not.
+    void CommitSessionData(SessionRequest &request);
+    // Offers the recovery copies left by earlier runs, newest first, until one is restored.
+    void OfferRecoveryCopies();
 
     // Status bar and first show
     void UpdateStatusBar();
     void MainEditSelectionChange();
-    void FormResize();
     void FormShow();
 
     // Help, version, copy all
@@ -103,10 +121,12 @@ public:
     // Refreshes the enabled state of the editing commands.
     void UpdateActions();
 
+    // No menu of the bars: the window has no command to hide them.
+    QMenu *createPopupMenu() override { return nullptr; }
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -125,7 +145,11 @@ private:
     QString runFileDialog(QFileDialog *dialog, DialogMemory &memory);
     void findNext();
     void readClipboardState();
+    void followFocus(QWidget *now);
     void commitData(QSessionManager &manager);
+    void KeepRecoveryCopy();
+    void DropOwnRecoveryCopy();
+    void RestoreRecoveryCopy(const recovery::Copy &copy);
 
     MessageBoxes m_messageBoxes;
     QFileDialog *m_openDialog = nullptr;
@@ -134,4 +158,22 @@ private:
     DialogMemory m_saveMemory;
     bool m_shown = false;
     bool m_clipboardHasText = false;
+    // The control that has the keyboard focus for the commands: the menu bar and menus take it
+    // while they are used from the keyboard, yet their commands act on the control before them.
+    QPointer<QWidget> m_commandFocus;
+    // A question about the document is open (the guard with its save dialogs, the recovery
+    // offer): a close request meanwhile is ignored.
+    bool m_asking = false;
+    // A close request waits for the guard to run.
+    bool m_closePending = false;
+    // The window closes without asking: the guard or a recovery copy has dealt with the text.
+    bool m_closeAllowed = false;
+    // The close keeps this run's recovery copy: the text went nowhere else.
+    bool m_closeKeepsCopy = false;
+    // The user answered the guard for the session's end; an edit since takes the answer back.
+    bool m_sessionAnswered = false;
+    // A recovery copy is being written: a second request to end meanwhile is left to the first.
+    bool m_keeping = false;
+    // This run's recovery copy, written again in place of the last one.
+    std::optional<recovery::Copy> m_ownCopy;
 };

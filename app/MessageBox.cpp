@@ -1,7 +1,8 @@
 #include "MessageBox.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QMessageBox>
-#include <QPushButton>
 
 QString errorBoxText(const QString &message)
 {
@@ -34,6 +35,9 @@ int MessageBoxes::show(const QString &text, const QString &caption, unsigned fla
     box.setWindowModality(Qt::ApplicationModal);
     if (buttons & QMessageBox::Ok)
         box.setEscapeButton(QMessageBox::Ok);
+    // Text alone on the buttons, whatever pictures the desktop's theme would put there.
+    for (QAbstractButton *button : box.buttons())
+        button->setIcon(QIcon());
     box.exec();
 
     switch (box.standardButton(box.clickedButton())) {

@@ -7,6 +7,7 @@ class QTextDocument;
 
 // Finds `what` in `document`, going down from the end of `selection` (or its caret) or up from
 // its start; the search stops at the end or the start of the text instead of wrapping round.
+// Going up, a hit ends at or before the selection's start.
 // Case counts only with `matchCase`; with `wholeWord` a hit must not be part of a longer word.
 // A hit never parts a duplicate code's character from its selector: one that ends on the
 // character takes the selector too.

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins libqt6svg6
   fonts-noto-cjk
   libgtest-dev libbenchmark-dev
-  xvfb xdotool xclip imagemagick x11-utils
+  xvfb xdotool xclip imagemagick x11-utils openbox libx11-dev libsm-dev libice-dev
   desktop-file-utils appstream dpkg-dev file
 )
 

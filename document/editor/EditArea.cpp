@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -85,12 +86,17 @@ EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
     font.setPixelSize(16);
     setFont(font);
     showSelection(false);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditArea::notifySelectionChange);
     connect(this, &QPlainTextEdit::selectionChanged, this, &EditArea::notifySelectionChange);
     connect(this, &QPlainTextEdit::textChanged, this, &EditArea::notifySelectionChange);
 }
 
-EditArea::~EditArea() = default;
+EditArea::~EditArea()
+{
+    // The focus leaves the area while its bases are destroyed; it must not reach followFocus.
+    disconnect(m_focusWatch);
+}
 
 QByteArray EditArea::Text() const
 {
@@ -251,6 +257,10 @@ bool EditArea::event(QEvent *event)
 
 void EditArea::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        openPopupAtCaret();
+        return;
+    }
     if (isCommandKey(event)) {
         event->accept(); // its command is disabled
         return;
@@ -334,16 +344,26 @@ void EditArea::contextMenuEvent(QContextMenuEvent *event)
         QPlainTextEdit::contextMenuEvent(event);
 }
 
+void EditArea::openPopupAtCaret()
+{
+    // Where the platform opens it for the Menu key.
+    const QPoint caret = cursorRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, caret, viewport()->mapToGlobal(caret));
+    contextMenuEvent(&menu);
+}
+
 void EditArea::focusInEvent(QFocusEvent *event)
 {
     showSelection(true);
     QPlainTextEdit::focusInEvent(event);
 }
 
-void EditArea::focusOutEvent(QFocusEvent *event)
+void EditArea::followFocus(QWidget *now)
 {
-    showSelection(false);
-    QPlainTextEdit::focusOutEvent(event);
+    // A menu over the area, its own or the window's opened from the keyboard, leaves the text
+    // where it was: the selection stays in sight until another control or window takes the focus.
+    if (now != this && !qobject_cast<QMenu *>(now) && !qobject_cast<QMenuBar *>(now))
+        showSelection(false);
 }
 
 void EditArea::showSelection(bool shown)

@@ -101,7 +101,6 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     friend class EditLines;
@@ -117,6 +116,9 @@ private:
     // back as it looks.
     QString storableHere(QStringView text) const;
     void showSelection(bool shown);
+    void followFocus(QWidget *now);
+    // Shift+F10: the context menu at the caret.
+    void openPopupAtCaret();
 
     // While line writes are batched: the cursor that makes them, where the caret goes, and what
     // the batch knows of the lines.
@@ -139,5 +141,6 @@ private:
     ByteTally *m_tally;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;
+    QMetaObject::Connection m_focusWatch;
     mutable Batch m_batch; // mutable: the snapshot is made by the first read
 };

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -94,6 +96,7 @@ private slots:
     void saveDialogAddsTheSuffix();
     void dialogsStartOnTheirFilters();
     void eachDialogOffersWhatWasLastConfirmedInIt();
+    void aTypedPathOpensAfterTheFirstListedFile();
 };
 
 void FileCommandsTest::guard_data()
@@ -196,7 +199,9 @@ void FileCommandsTest::guard()
         form.ActionOpen->trigger();
         break;
     case Command::Close:
+        // The guard asks once the close request has been handled.
         form.close();
+        QCoreApplication::processEvents();
         break;
     }
 
@@ -553,6 +558,58 @@ void FileCommandsTest::eachDialogOffersWhatWasLastConfirmedInIt()
         QVERIFY(h.dialogRuns[i + 1].nameFilter.startsWith(QStringLiteral("テキストファイル(*.txt)")));
     }
     QCOMPARE(h.form->FileName, saveFolder + QStringLiteral("/b.txt"));
+}
+
+// Types `path` into the open dialog's name field when it comes up and presses Return, as the
+// user does; a dialog that stays after that is cancelled and the result is false.
+bool typeIntoOpenDialog(WindowHarness &h, const QString &path)
+{
+    bool accepted = false;
+    QFileDialog *dialog = h.form->OpenDialog();
+    QTimer::singleShot(0, dialog, [&] {
+        if (!QTest::qWaitFor([&] { return dialog->isVisible(); }))
+            return;
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!QTest::qWaitFor([&] { return name->hasFocus(); })) {
+            dialog->reject();
+            return;
+        }
+        // On X the name comes up selected, ready to be typed over.
+        name->selectAll();
+        QTest::keyClicks(name, path, Qt::NoModifier, 5);
+        QTest::keyClick(name, Qt::Key_Return);
+        accepted = QTest::qWaitFor([&] { return !dialog->isVisible(); }, 1000);
+        if (!accepted)
+            dialog->reject();
+    });
+    h.form->ActionOpen->trigger();
+    return accepted;
+}
+
+void FileCommandsTest::aTypedPathOpensAfterTheFirstListedFile()
+{
+    // The dialog lists the folder with a hidden folder in it: the home lies inside.
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    QVERIFY(folder.mkpath(QStringLiteral(".profile/user")));
+    for (const char *name : {"aa-first.txt", "mm-middle.txt", "zz-last.txt"})
+        writeFile(folder.filePath(QString::fromLatin1(name)), name);
+    const QByteArray home = qgetenv("HOME");
+    const QString current = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(folder.filePath(QStringLiteral(".profile/user"))));
+    QDir::setCurrent(dir.path());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        QDir::setCurrent(current);
+    });
+
+    WindowHarness h;
+    QVERIFY(h.showActive());
+    QVERIFY(typeIntoOpenDialog(h, folder.filePath(QStringLiteral("aa-first.txt"))));
+    QCOMPARE(h.form->FileName, folder.filePath(QStringLiteral("aa-first.txt")));
+    // The dialog comes up again with the first file's name in its field.
+    QVERIFY(typeIntoOpenDialog(h, folder.filePath(QStringLiteral("zz-last.txt"))));
+    QCOMPARE(h.form->FileName, folder.filePath(QStringLiteral("zz-last.txt")));
 }
 
 QTEST_MAIN(FileCommandsTest)

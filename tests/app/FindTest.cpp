@@ -18,6 +18,8 @@ private slots:
     void findText();
     void findTextKeepsADuplicateCodeWhole_data();
     void findTextKeepsADuplicateCodeWhole();
+    void upwardHitsEndBeforeTheSelection_data();
+    void upwardHitsEndBeforeTheSelection();
     void dialogStartsEmptyGoingDown();
     void dialogReportsWhatWasChosen();
     void dialogAsksForTheSearch();
@@ -137,6 +139,52 @@ void FindTest::findTextKeepsADuplicateCodeWhole()
     QVERIFY(!hit.isNull());
     QCOMPARE(hit.selectionStart(), hitStart);
     QCOMPARE(hit.selectionEnd(), hitEnd);
+}
+
+void FindTest::upwardHitsEndBeforeTheSelection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    // -1 when nothing is found.
+    QTest::addColumn<int>("hitStart");
+
+    QTest::newRow("the only hit reaches into the selection") << "abcabc" << "bca" << false << 2 << 6 << -1;
+    QTest::newRow("the only hit reaches past the caret") << "abcabc" << "bca" << false << 3 << 3 << -1;
+    QTest::newRow("a hit ending at the caret") << "abcabc" << "bca" << false << 4 << 4 << 1;
+    QTest::newRow("a hit ending at the selection's start") << "abcabc" << "bca" << false << 4 << 6 << 1;
+    QTest::newRow("the nearest hit that ends in time") << "abcabc" << "abc" << false << 5 << 5 << 0;
+    QTest::newRow("overlapping hits") << "aaaa" << "aa" << false << 3 << 4 << 1;
+    QTest::newRow("case ignored") << "ABCabc" << "abc" << false << 4 << 4 << 0;
+    QTest::newRow("on the line before") << "ab\nab" << "ab" << false << 4 << 4 << 0;
+    QTest::newRow("whole word reaching into the selection") << "ab ab" << "ab" << true << 4 << 5 << 0;
+    QTest::newRow("Japanese") << "値段値段" << "段値" << false << 2 << 4 << -1;
+}
+
+void FindTest::upwardHitsEndBeforeTheSelection()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, what);
+    QFETCH(bool, wholeWord);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(int, hitStart);
+
+    QTextDocument document(text);
+    QTextCursor selection(&document);
+    selection.setPosition(anchor);
+    selection.setPosition(position, QTextCursor::KeepAnchor);
+
+    const QTextCursor hit = ::findText(&document, selection, what, wholeWord, false, false);
+    if (hitStart < 0) {
+        QVERIFY(hit.isNull());
+        return;
+    }
+    QVERIFY(!hit.isNull());
+    QCOMPARE(hit.selectionStart(), hitStart);
+    QCOMPARE(hit.selectedText(), document.toPlainText().mid(hitStart, what.size()));
 }
 
 void FindTest::dialogStartsEmptyGoingDown()

@@ -5,14 +5,17 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <stdexcept>
 
 class MainWindowTest : public QObject {
@@ -34,10 +37,20 @@ private slots:
     void errorBox();
     void findThroughTheWindow();
     void exitClosesAnUnmodifiedWindow();
+    void menuFromTheKeyboardKeepsTheEditingCommands();
+    void selectionStaysInSightUnderAMenu_data();
+    void selectionStaysInSightUnderAMenu();
+    void menuKeys_data();
+    void menuKeys();
+    void oneUserInterfaceFont();
+    void noMenuOnTheBars_data();
+    void noMenuOnTheBars();
 
 private:
     // One window, never shown, for the tests that only read how the commands are laid out.
     std::unique_ptr<WindowHarness> m_layout;
+    // The desktop's font, as Qt has it before the program sets its own.
+    QFont m_desktopFont;
 };
 
 namespace {
@@ -71,10 +84,41 @@ QMenu *menuTitled(const WindowHarness &window, const QString &title)
     return nullptr;
 }
 
+// Runs `act` and, a moment later, `look` with the popup then open (nullptr for none), then closes
+// that popup. A popup that runs its own event loop is looked at from inside it.
+void lookAtPopup(const std::function<void()> &act, const std::function<void(QWidget *popup)> &look)
+{
+    bool looked = false;
+    QTimer::singleShot(100, [&] {
+        QWidget *popup = QApplication::activePopupWidget();
+        look(popup);
+        if (popup)
+            popup->close();
+        looked = true;
+    });
+    act();
+    QVERIFY(QTest::qWaitFor([&] { return looked; }));
+}
+
+// Whether the editing area shows a selection: some of its pixels have the highlight colour.
+bool showsHighlight(EditArea *edit)
+{
+    const QRgb highlight = QApplication::palette(edit).color(QPalette::Active, QPalette::Highlight).rgb();
+    const QImage image = edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == highlight)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void MainWindowTest::initTestCase()
 {
+    m_desktopFont = QApplication::font();
     m_layout = std::make_unique<WindowHarness>();
 }
 
@@ -427,6 +471,158 @@ void MainWindowTest::exitClosesAnUnmodifiedWindow()
     window.form->FileExit1->trigger();
     QVERIFY(!window.form->isVisible());
     QVERIFY(window.boxes.isEmpty());
+}
+
+void MainWindowTest::menuFromTheKeyboardKeepsTheEditingCommands()
+{
+    WindowHarness window;
+    QVERIFY(window.showActive());
+    QGuiApplication::clipboard()->clear();
+    EditArea *edit = window.edit();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_End);
+
+    QTest::keyClick(edit, Qt::Key_E, Qt::AltModifier);
+    QMenu *menu = menuTitled(window, QStringLiteral("編集(&E)"));
+    QTRY_VERIFY(menu->isVisible());
+    const auto enabled = [&](const char *name) { return command(window, name)->isEnabled(); };
+    QVERIFY(enabled("EditUndo1"));
+    QVERIFY(enabled("EditPaste1"));
+    QVERIFY(enabled("EditSelectAll1"));
+    QVERIFY(!enabled("EditCut1"));
+    QVERIFY(!enabled("EditCopy1"));
+    QVERIFY(!enabled("EditDelete1"));
+    // The tool bar's buttons keep their states while the menu is open.
+    for (QAction *action : {window.form->EditPaste1, window.form->EditUndo1})
+        QVERIFY(window.form->ToolBarMain->widgetForAction(action)->isEnabled());
+
+    QTest::keyClick(menu, Qt::Key_A);
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("abc"));
+    QTRY_VERIFY(edit->hasFocus());
+    QVERIFY(enabled("EditCut1"));
+}
+
+void MainWindowTest::selectionStaysInSightUnderAMenu_data()
+{
+    QTest::addColumn<bool>("rightClick"); // else the edit menu from the keyboard
+    QTest::newRow("context menu") << true;
+    QTest::newRow("menu from the keyboard") << false;
+}
+
+void MainWindowTest::selectionStaysInSightUnderAMenu()
+{
+    QFETCH(bool, rightClick);
+
+    WindowHarness window;
+    QVERIFY(window.showActive());
+    EditArea *edit = window.edit();
+    edit->setPlainText(QStringLiteral("abc = def;"));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(showsHighlight(edit));
+
+    bool shown = false;
+    bool highlighted = false;
+    lookAtPopup(
+        [&] {
+            if (rightClick) {
+                const QPoint at(5, 5);
+                QContextMenuEvent click(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
+                QCoreApplication::sendEvent(edit->viewport(), &click);
+            } else {
+                QTest::keyClick(edit, Qt::Key_E, Qt::AltModifier);
+            }
+        },
+        [&](QWidget *popup) {
+            shown = popup;
+            highlighted = showsHighlight(edit);
+        });
+    QVERIFY(shown);
+    QVERIFY(highlighted);
+
+    // The focus going elsewhere hides it, also straight from the menu bar.
+    window.form->FindDialogBox->present();
+    QTRY_VERIFY(window.form->FindDialogBox->findChild<QLineEdit *>(QStringLiteral("findWhat"))->hasFocus());
+    QVERIFY(!showsHighlight(edit));
+}
+
+void MainWindowTest::menuKeys_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Shift+F10") << QKeyCombination(Qt::ShiftModifier, Qt::Key_F10) << "PopupMenu";
+    QTest::newRow("F10") << QKeyCombination(Qt::Key_F10) << "MenuFile";
+}
+
+void MainWindowTest::menuKeys()
+{
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, menu);
+
+    WindowHarness window;
+    QVERIFY(window.showActive());
+    window.edit()->setPlainText(QStringLiteral("abc"));
+    QString shown;
+    lookAtPopup([&] { QTest::keyClick(window.edit(), key.key(), key.keyboardModifiers()); },
+                [&](QWidget *popup) { shown = popup ? popup->objectName() : QString(); });
+    QCOMPARE(shown, menu);
+}
+
+void MainWindowTest::oneUserInterfaceFont()
+{
+    WindowHarness window;
+    window.show();
+    TMainForm &form = *window.form;
+    const QList<QWidget *> parts = {form.menuBar(), menuTitled(window, QStringLiteral("ファイル(&F)")), form.PopupMenu,
+                                    form.BtnZelvar, form.StatusPanels[0], form.StatusPanels[2],
+                                    form.FindDialogBox, form.OpenDialog()};
+    for (QWidget *part : parts) {
+        QCOMPARE(QFontInfo(part->font()).family(), QStringLiteral("Noto Sans CJK JP"));
+        QCOMPARE(part->font().pointSizeF(), m_desktopFont.pointSizeF());
+    }
+    const QFontInfo text(window.edit()->font());
+    QCOMPARE(text.family(), QStringLiteral("Noto Sans Mono CJK JP"));
+    QCOMPARE(text.pixelSize(), 16);
+}
+
+void MainWindowTest::noMenuOnTheBars_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("tool bar") << "ToolBarMain";
+    QTest::newRow("work bar") << "PanelWorkBar";
+    QTest::newRow("menu bar") << "";
+}
+
+void MainWindowTest::noMenuOnTheBars()
+{
+    QFETCH(QString, bar);
+
+    WindowHarness window;
+    QVERIFY(window.showActive());
+    QWidget *target = bar.isEmpty() ? static_cast<QWidget *>(window.form->menuBar())
+                                    : window.form->findChild<QToolBar *>(bar);
+    QVERIFY(target);
+    // A right click at the bar's far end, where no button is.
+    const QPoint at(target->width() - 2, target->height() / 2);
+    bool shown = false;
+    QStringList items;
+    lookAtPopup(
+        [&] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+            QCoreApplication::sendEvent(target, &click);
+        },
+        [&](QWidget *popup) {
+            shown = popup;
+            if (popup)
+                for (const QAction *item : popup->actions())
+                    items.append(item->text());
+        });
+    QCOMPARE(items, QStringList());
+    QVERIFY(!shown);
+    QVERIFY(window.form->ToolBarMain->isVisible());
+    QVERIFY(window.form->PanelWorkBar->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

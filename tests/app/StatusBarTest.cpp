@@ -14,7 +14,8 @@ class StatusBarTest : public QObject {
 private slots:
     void panels_data();
     void panels();
-    void messagePanelTakesTheRestOfTheWidth();
+    void panelsSitSideBySide_data();
+    void panelsSitSideBySide();
     void firstShow();
     void statusTipsGoToTheMessagePanel();
     void help_data();
@@ -67,35 +68,54 @@ void StatusBarTest::panels()
     QCOMPARE(h.form->StatusPanels[3]->text(), QString());
 }
 
-void StatusBarTest::messagePanelTakesTheRestOfTheWidth()
+void StatusBarTest::panelsSitSideBySide_data()
 {
+    QTest::addColumn<QString>("totals");
+    QTest::newRow("small text") << "全 512行 2700文字";
+    QTest::newRow("a million lines") << "全 1000000行 26000000文字";
+}
+
+void StatusBarTest::panelsSitSideBySide()
+{
+    QFETCH(QString, totals);
+
     WindowHarness h;
     h.show();
     TMainForm &form = *h.form;
-    QLabel *message = form.StatusPanels[0];
-    const auto expectedWidth = [&] { return form.statusBar()->width() - 100 - 125 - 32; };
+    const auto &panels = form.StatusPanels;
+    panels[1]->setText(QStringLiteral("123456行 12345桁"));
+    panels[2]->setText(totals);
 
-    QCOMPARE(form.StatusPanels[1]->width(), 100);
-    QCOMPARE(form.StatusPanels[2]->width(), 125);
-    QCOMPARE(message->width(), expectedWidth());
+    int messageWidth = -1;
+    for (const int width : {1000, 900, 696, 420}) {
+        form.resize(width, form.height());
+        QTRY_COMPARE(form.width(), qMax(width, form.minimumSizeHint().width()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QString at = QStringLiteral("window width %1: ").arg(form.width());
 
-    const int before = message->width();
-    form.resize(form.width() + 100, form.height());
-    QTRY_COMPARE(message->width(), before + 100);
-    QCOMPARE(message->width(), expectedWidth());
+        // Left to right, none over the next, the last within the bar.
+        for (size_t i = 0; i + 1 < panels.size(); ++i) {
+            const QRect panel = panels[i]->geometry();
+            const QRect next = panels[i + 1]->geometry();
+            QVERIFY2(panel.right() < next.left(), qPrintable(at + QStringLiteral("panel %1 overlaps the next").arg(i)));
+        }
+        const QPoint barEnd = panels[3]->mapTo(form.statusBar(), panels[3]->rect().topRight());
+        QVERIFY2(barEnd.x() < form.statusBar()->width(), qPrintable(at + QStringLiteral("the end piece leaves the bar")));
 
-    form.resize(form.width() - 100, form.height());
-    QTRY_COMPARE(message->width(), before);
+        // Panels 1 and 2: their specified widths at least, and their whole texts.
+        for (const auto &[index, minimum] : {std::pair{1, 100}, std::pair{2, 125}}) {
+            QLabel *panel = panels[size_t(index)];
+            QVERIFY2(panel->width() >= minimum, qPrintable(at + QStringLiteral("panel %1 is narrower than %2").arg(index).arg(minimum)));
+            QVERIFY2(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text()),
+                     qPrintable(at + QStringLiteral("panel %1 cuts \"%2\"").arg(index).arg(panel->text())));
+        }
 
-    const int normalWidth = form.width();
-    form.resize(200, form.height());
-    QTRY_VERIFY(message->isHidden());
-    QCOMPARE(form.StatusPanels[1]->width(), 100);
-    QCOMPARE(form.StatusPanels[2]->width(), 125);
-
-    form.resize(normalWidth, form.height());
-    QTRY_VERIFY(message->isVisible());
-    QCOMPARE(message->width(), before);
+        // Panel 0 takes the rest: 100 pixels less of window, 100 pixels less of panel.
+        QCOMPARE(panels[0]->geometry().right() + 1, panels[1]->geometry().left());
+        if (messageWidth >= 0 && width == 900)
+            QCOMPARE(panels[0]->width(), messageWidth - 100);
+        messageWidth = panels[0]->width();
+    }
 }
 
 void StatusBarTest::firstShow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationLook.h"
 #include "EditArea.h"
 #include "MainUnit.h"
 
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -39,8 +41,10 @@ struct DialogRun {
 
 class WindowHarness {
 public:
-    WindowHarness() : form(std::make_unique<TMainForm>())
+    WindowHarness() : form(makeWindow())
     {
+        // Recovery copies go to a folder of the test's own, never to the user's.
+        form->RecoveryFolder = recoveryDir.filePath(QStringLiteral("zelvar"));
         form->messageBoxes().setResponder([this](const QString &text, const QString &caption, unsigned flags) {
             boxes.append({text, caption, flags});
             if (answers.empty())
@@ -97,6 +101,7 @@ public:
         form->ActionOpen->trigger();
     }
 
+    QTemporaryDir recoveryDir;
     std::unique_ptr<TMainForm> form;
     QList<BoxCall> boxes;
     std::deque<int> answers;
@@ -107,6 +112,17 @@ public:
     QStringList dialogQuestions;
 
 private:
+    // The window, in the program's look as main() sets it before the first window.
+    static std::unique_ptr<TMainForm> makeWindow()
+    {
+        static const bool looked = [] {
+            setApplicationLook();
+            return true;
+        }();
+        Q_UNUSED(looked);
+        return std::make_unique<TMainForm>();
+    }
+
     void answerVisibleDialog(QFileDialog *dialog)
     {
         const bool expected = !dialogAnswers.empty() && dialogAnswers.front().dialog == dialog;

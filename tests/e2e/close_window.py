@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Asks an X window to close, as a window manager's close button does.
 
-Sends the WM_DELETE_WINDOW client message to the window given as the first argument (decimal
-or 0x hex id) on $DISPLAY. `xdotool windowclose` destroys the window instead, which is not how a
+Sends the WM_DELETE_WINDOW client message to each window given as an argument (decimal or 0x
+hex id; a window named twice is asked twice, as by a user who clicks twice) on $DISPLAY. `xdotool windowclose` destroys the window instead, which is not how a
 user closes it, and wmctrl needs a window manager to pass its request on.
 """
 
@@ -31,9 +31,9 @@ class XEvent(ctypes.Union):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: close_window.py WINDOW_ID")
-    window = int(sys.argv[1], 0)
+    if len(sys.argv) < 2:
+        sys.exit("usage: close_window.py WINDOW_ID...")
+    windows = [int(argument, 0) for argument in sys.argv[1:]]
 
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -48,16 +48,17 @@ def main():
     display = x11.XOpenDisplay(None)
     if not display:
         sys.exit("close_window.py: cannot open the display")
-    event = XEvent()
-    event.xclient.type = CLIENT_MESSAGE
-    event.xclient.window = window
-    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
-    event.xclient.format = 32
-    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
-    event.xclient.data[1] = 0  # CurrentTime
-    if not x11.XSendEvent(display, window, False, NO_EVENT_MASK, ctypes.byref(event)):
-        sys.exit("close_window.py: the close request could not be sent")
-    x11.XFlush(display)
+    for window in windows:
+        event = XEvent()
+        event.xclient.type = CLIENT_MESSAGE
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+        event.xclient.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(display, window, False, NO_EVENT_MASK, ctypes.byref(event)):
+            sys.exit("close_window.py: the close request could not be sent")
+        x11.XFlush(display)
     x11.XCloseDisplay(display)
 
 

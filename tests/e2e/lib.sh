@@ -100,12 +100,13 @@ start_xvfb() {
   done
 }
 
-# Starts the program in the documents folder with a fresh home, on the X server (never offscreen).
+# Starts the program in the documents folder with a fresh home (APP_HOME when set), on the X server
+# (never offscreen).
 start_app() {
   (
     cd "$WORK/docs"
     unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME DBUS_SESSION_BUS_ADDRESS
-    export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+    export HOME="${APP_HOME:-$WORK/home}" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
     exec setpriv --pdeathsig KILL "$ZELVAR" "$@"
   ) >>"$WORK/app.log" 2>&1 &
   APP_PID=$!

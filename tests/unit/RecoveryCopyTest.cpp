@@ -1,0 +1,188 @@
+#include "RecoveryCopy.h"
+
+#include "UserError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <optional>
+#include <ostream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+struct RoundTrip {
+    const char *name;
+    QByteArray text;
+    QString fileName;
+    QString folder;  // below the temporary folder
+};
+
+void PrintTo(const RoundTrip &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class RecoveryRoundTrip : public testing::TestWithParam<RoundTrip> {};
+
+TEST_P(RecoveryRoundTrip, givesBackTheExactBytesAndTheName)
+{
+    const RoundTrip &row = GetParam();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(row.folder);
+
+    const recovery::Copy written =
+        recovery::write(folder, QStringLiteral("20260101-000000000-1"), row.text, row.fileName);
+
+    const std::vector<recovery::Copy> found = recovery::find(folder);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].id, written.id);
+    EXPECT_EQ(found[0].textPath, written.textPath);
+    EXPECT_EQ(found[0].fileName, row.fileName);
+    EXPECT_EQ(readFile(found[0].textPath), row.text);
+    // The text may be private: only its owner reads the copy.
+    EXPECT_EQ(modeOf(found[0].textPath), 0600);
+    EXPECT_EQ(modeOf(folder), 0700);
+}
+
+const QByteArray everyByte = [] {
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RecoveryRoundTrip,
+    testing::Values(
+        RoundTrip{"everyByteAndEveryBreak", everyByte + "a = b;\r\nc\rd\n\x95\x5c\x81",
+                  QStringLiteral("/home/u/memo.txt"), QStringLiteral("state/zelvar")},
+        RoundTrip{"emptyNewDocument", QByteArray(), QString(), QStringLiteral("state/zelvar")},
+        // A name read from bytes that are no UTF-8 (a Shift-JIS "表" and a stray byte), with a break.
+        RoundTrip{"nameThatUtf8CannotHold", "x",
+                  QStringLiteral("/tmp/") + QChar(0xDC95) + QChar(0xDC5C) + u'\n' + u'表' + QChar(0xD800),
+                  QStringLiteral("state/zelvar")},
+        RoundTrip{"noStateFolderYet", "text", QStringLiteral("/a.txt"), QStringLiteral("new/deeper/state/zelvar")}),
+    [](const testing::TestParamInfo<RoundTrip> &info) { return std::string(info.param.name); });
+
+TEST(RecoveryCopy, findListsTheNewestFirstAndRemoveTakesOnlyItsOwn)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("zelvar"));
+    EXPECT_TRUE(recovery::find(folder).empty());
+
+    recovery::write(folder, QStringLiteral("20260101-000000000-7"), "older", QStringLiteral("/old.txt"));
+    recovery::write(folder, QStringLiteral("20260102-000000000-7"), "newer", QString());
+    // Writing an id again replaces its copy.
+    recovery::write(folder, QStringLiteral("20260101-000000000-7"), "older again", QStringLiteral("/old.txt"));
+    // A save in progress is no copy.
+    QFile unfinished(QDir(folder).filePath(QStringLiteral("20260103-000000000-7.txt.aBcDeF")));
+    ASSERT_TRUE(unfinished.open(QIODevice::WriteOnly));
+    unfinished.close();
+
+    std::vector<recovery::Copy> found = recovery::find(folder);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(readFile(found[0].textPath), "newer");
+    EXPECT_EQ(found[0].fileName, QString());
+    EXPECT_EQ(readFile(found[1].textPath), "older again");
+    EXPECT_EQ(found[1].fileName, QStringLiteral("/old.txt"));
+
+    recovery::remove(found[0]);
+    found = recovery::find(folder);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(readFile(found[0].textPath), "older again");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+}
+
+TEST(RecoveryCopy, theStateFolderComesFromTheEnvironment)
+{
+    const QByteArray savedState = qgetenv("XDG_STATE_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", "/home/someone");
+    qputenv("XDG_STATE_HOME", "/var/state");
+    EXPECT_EQ(recovery::defaultFolder(), QStringLiteral("/var/state/zelvar"));
+    // A relative path is to be ignored, as an unset one.
+    qputenv("XDG_STATE_HOME", "relative/state");
+    EXPECT_EQ(recovery::defaultFolder(), QStringLiteral("/home/someone/.local/state/zelvar"));
+    qunsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(recovery::defaultFolder(), QStringLiteral("/home/someone/.local/state/zelvar"));
+    qputenv("HOME", savedHome);
+    if (!savedState.isNull())
+        qputenv("XDG_STATE_HOME", savedState);
+}
+
+// The message of the UserError that writing a copy into `folder` throws, or nothing.
+std::optional<QString> writeError(const QString &folder)
+{
+    try {
+        recovery::write(folder, QStringLiteral("id"), "text", QString());
+    } catch (const UserError &error) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+TEST(RecoveryCopy, aStateFolderThatCannotBeMadeIsAJapaneseError)
+{
+    QTemporaryDir dir;
+    QFile inTheWay(dir.filePath(QStringLiteral("state")));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    const QString folder = dir.filePath(QStringLiteral("state/zelvar"));
+    const QString cannotMake = QStringLiteral("復元用のフォルダ %1 を作成できません");
+    EXPECT_EQ(writeError(folder), cannotMake.arg(folder));
+    EXPECT_EQ(writeError(inTheWay.fileName()), cannotMake.arg(inTheWay.fileName()));
+}
+
+TEST(RecoveryCopy, aStateFolderWithoutWriteAccessIsAJapaneseError)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("zelvar"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const QString expected =
+        QStringLiteral("復元用のファイル %1 を作成できません").arg(QDir(folder).filePath(QStringLiteral("id.name")));
+
+    // Root writes anywhere: the write is tried by an unprivileged user in a child process.
+    const pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(77);
+        _exit(writeError(folder) == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+} // namespace
