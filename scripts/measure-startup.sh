@@ -32,7 +32,9 @@ trap 'exit 143' TERM INT HUP
 mkdir -p "$work/home" "$work/run"
 chmod 700 "$work/run"
 : >"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: otherwise the server resets whenever the last xdotool call leaves, which drops a
+# program still connecting and adds the reset's time to the measurement.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 number=""
 for _ in $(seq 200); do

@@ -54,12 +54,14 @@ fail() {
 # e2e_begin PROGRAM ARTEFACT_FOLDER TEST_NAME
 e2e_begin() {
   [ $# -eq 3 ] || { echo "usage: $0 PROGRAM ARTEFACT_FOLDER" >&2; exit 2; }
+  # Only the private server started below is ever talked to, never the caller's display.
+  unset DISPLAY XAUTHORITY
   ZELVAR="$1"
   ARTEFACTS="$2"
   TEST_NAME="$3"
   [ -x "$ZELVAR" ] || { echo "FAIL: $TEST_NAME: no program at $ZELVAR" >&2; exit 1; }
   local tool
-  for tool in Xvfb xdotool xclip import python3 setpriv; do
+  for tool in Xvfb xdpyinfo xdotool xclip import python3 setpriv; do
     command -v "$tool" >/dev/null \
       || { echo "FAIL: $TEST_NAME: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
   done
@@ -73,22 +75,29 @@ e2e_begin() {
   start_xvfb
 }
 
-# Starts Xvfb on a display number it picks itself and waits until it accepts clients. The server
+# Starts Xvfb on a display number it picks itself and waits until it answers a client. The server
 # and the program die with this script even when it is killed outright (a ctest timeout).
+# -noreset: by default the server resets each time its last client disconnects, and the reset
+# closes every connection that is still being set up. The xdotool calls here connect and leave
+# many times a second, so a program starting meanwhile lost its connection now and then ("could
+# not connect to display"), more often on a slow machine, where each reset takes longer.
 start_xvfb() {
   : >"$WORK/display"
-  setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+  setpriv --pdeathsig KILL Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp \
     3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  local number=""
-  for _ in $(seq 100); do
-    number="$(head -n 1 "$WORK/display")"
-    [ -n "$number" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
+  local number="" deadline=$((SECONDS + 20))
+  until number="$(head -n 1 "$WORK/display")"; [ -n "$number" ]; do
+    kill -0 "$XVFB_PID" 2>/dev/null && [ $SECONDS -lt $deadline ] \
+      || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
     sleep 0.05
   done
-  [ -n "$number" ] || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
   export DISPLAY=":$number"
+  until xdpyinfo >/dev/null 2>&1; do
+    kill -0 "$XVFB_PID" 2>/dev/null && [ $SECONDS -lt $deadline ] \
+      || { cat "$WORK/xvfb.log" >&2; fail "Xvfb on $DISPLAY does not answer"; }
+    sleep 0.05
+  done
 }
 
 # Starts the program in the documents folder with a fresh home (APP_HOME when set), on the X server

@@ -63,9 +63,12 @@ Run run(const QByteArray &folder, const QList<QByteArray> &arguments, const Sett
         argv.push_back(const_cast<char *>(argument.constData()));
     argv.push_back(nullptr);
 
+    // Opened before the child drops its privileges, so that 'nobody' runs the filter even where
+    // the build folder lies in a folder only its owner may enter.
+    const int program = ::open(ZELVAR_SWAP, O_RDONLY | O_CLOEXEC);
     int input[2];
     int output[2];
-    if (::pipe(input) != 0 || ::pipe(output) != 0)
+    if (program < 0 || ::pipe(input) != 0 || ::pipe(output) != 0)
         return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -88,9 +91,10 @@ Run run(const QByteArray &folder, const QList<QByteArray> &arguments, const Sett
             ::setrlimit(RLIMIT_FSIZE, &limit);
             std::signal(SIGXFSZ, SIG_IGN);
         }
-        ::execv(ZELVAR_SWAP, argv.data());
+        ::fexecve(program, argv.data(), environ);
         _exit(122);
     }
+    ::close(program);
     ::close(input[0]);
     ::close(output[0]);
     ::close(output[1]);
