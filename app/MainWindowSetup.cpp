@@ -103,6 +103,8 @@ TMainForm::TMainForm(QWidget *parent)
     connect(MainEdit, &EditArea::FileDropped, this,
             [this](const QString &path) { runCommand([this, path] { OpenFromDesktop(path); }); });
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
+    connect(MainEdit, &EditArea::FillProgress, this, &TMainForm::MainEditFillProgress);
+    connect(MainEdit, &EditArea::FillFinished, this, &TMainForm::MainEditFillFinished);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);

@@ -37,6 +37,8 @@ public:
     // The whole text was replaced by lines of these lengths in this codec. Lengths that do not
     // fit the document's lines are not taken: its lines are counted instead.
     void reset(std::vector<int> lineBytes, const DocumentCodec &codec);
+    // Lines of these lengths were added after the last line, each a line of its own.
+    void appendLines(const std::vector<int> &lineBytes);
     // Line `index` was replaced, the number of lines kept: it now holds `bytes` bytes.
     void setLineBytes(int index, int bytes);
 
