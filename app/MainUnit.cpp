@@ -44,7 +44,7 @@ const QString VersionTitle = QString::fromUtf8(zelvar::versionTitle);
 // What the message panel says while a file's text is still going in.
 QString fillingMessage(const QString &opened, int percent)
 {
-    return QStringLiteral("読み込み中… %1%%　").arg(percent) + opened;
+    return QStringLiteral("読み込み中… %1%　").arg(percent) + opened;
 }
 
 // Everything after the last '/'.

@@ -239,6 +239,7 @@ void TMainForm::createMenus()
     workZelvar->setObjectName(QStringLiteral("MenuWorkZelvar"));
     workZelvar->setStatusTip(ActionZelvar->statusTip());
     connect(workZelvar, &QAction::triggered, ActionZelvar, &QAction::trigger);
+    connect(ActionZelvar, &QAction::enabledChanged, workZelvar, &QAction::setEnabled);
     fill(work, {workZelvar});
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));

@@ -62,10 +62,11 @@ void FillingWindowTest::whatNeedsTheWholeTextWaitsForIt()
     QVERIFY(parts.StatusPanels[0]->text().startsWith(QStringLiteral("読み込み中… ")));
     QVERIFY(parts.StatusPanels[0]->text().endsWith(opened));
 
-    const QList<QAction *> waiting{parts.ActionSave,     parts.ActionSaveAs,    parts.ActionReopen,
+    QList<QAction *> waiting{parts.ActionSave,     parts.ActionSaveAs,    parts.ActionReopen,
                                    parts.ActionSaveEncoding, parts.ActionCopytoClipboard, parts.ActionZelvar,
                                    parts.EditCut1,       parts.EditPaste1,      parts.EditDelete1,
                                    parts.EditSelectAll1};
+    waiting.append(window->form->findChild<QAction *>(QStringLiteral("MenuWorkZelvar")));
     for (QAction *action : waiting)
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     QVERIFY(parts.SearchFind1->isEnabled());
