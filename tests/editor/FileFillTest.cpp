@@ -131,7 +131,11 @@ void FileFillTest::theWholeFileGoesInExactly()
     QVERIFY(fill.edit.Filling());
     QVERIFY(fill.edit.Lines()->Count() > 100);
     QVERIFY(fill.edit.TextLength() < whole.size());
+    QCoreApplication::processEvents();
+    const int firstRange = fill.edit.verticalScrollBar()->maximum();
     QVERIFY(waitForFill(fill.edit));
+    // The scroll bar grew with the lines.
+    QVERIFY(fill.edit.verticalScrollBar()->maximum() > firstRange);
 
     QVERIFY(!progress.isEmpty());
     QCOMPARE(finished.size(), 1);
