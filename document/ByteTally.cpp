@@ -78,7 +78,6 @@ void ByteTally::sumLines()
 
 void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
 {
-    Q_UNUSED(charsRemoved);
     if (m_uncounted > 0)
         return;
     const int blockCount = m_document->blockCount();
@@ -103,6 +102,16 @@ void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
     m_lineBytesSum += std::accumulate(counted.begin(), counted.end(), qint64(0));
     m_joinedCount -= int(std::count(oldJoinedBegin, oldJoinedEnd, 1));
     m_joinedCount += int(std::count(joined.begin(), joined.end(), 1));
+    // The break before the block where a change starts is never part of the change: that block
+    // still continues the line before it, or not. But a removal that empties a block from its
+    // start makes Qt take that block away and leave the next block, and its format, in its place;
+    // the mark is set back, in the same undo step.
+    const bool wasJoined = *oldJoinedBegin;
+    const bool markLost = charsRemoved > 0 && first > 0 && joined.front() != wasJoined;
+    if (markLost) {
+        m_joinedCount += wasJoined ? 1 : -1;
+        joined.front() = wasJoined;
+    }
     if (oldEnd - oldBegin == qsizetype(counted.size())) {
         std::copy(counted.begin(), counted.end(), oldBegin);
         std::copy(joined.begin(), joined.end(), oldJoinedBegin);
@@ -111,6 +120,12 @@ void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
         m_lineBytes.insert(at, counted.begin(), counted.end());
         const auto joinedAt = m_joined.erase(oldJoinedBegin, oldJoinedEnd);
         m_joined.insert(joinedAt, joined.begin(), joined.end());
+    }
+    if (markLost) {
+        QTextCursor mark(firstBlock);
+        mark.joinPreviousEditBlock();
+        mark.setBlockFormat(wasJoined ? linepieces::joinedFormat() : QTextBlockFormat());
+        mark.endEditBlock();
     }
 }
 

@@ -27,12 +27,11 @@ struct Blocks {
 std::optional<Blocks> cutIntoPieces(QStringView text, qsizetype held)
 {
     bool needsPieces = false;
-    for (qsizetype start = 0; start <= text.size() && !needsPieces;) {
+    for (qsizetype start = 0, before = held; start <= text.size() && !needsPieces; before = 0) {
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
-        needsPieces = held + (end - start) > longestWholeLine;
-        held = 0;
+        needsPieces = before + (end - start) > longestWholeLine;
         start = end + 1;
     }
     if (!needsPieces)

@@ -130,6 +130,10 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(u'\r', u'\n');
         text.replace(QChar::ParagraphSeparator, u'\n');
+        // A line starts with a block of its own: Qt may leave a piece's format where the line's
+        // first block was.
+        m_cursor.removeSelectedText();
+        m_cursor.setBlockFormat(QTextBlockFormat());
         insertLines(m_cursor, text);
     } else {
         m_cursor.insertText(text);
