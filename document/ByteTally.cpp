@@ -132,17 +132,13 @@ void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
 void ByteTally::recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out,
                         std::vector<char> &joined) const
 {
-    // Blocks of one format are all joined or none: each format is looked at once.
+    // Blocks of one format are all joined or none: each format is looked at once, and where the
+    // document has never had a piece, no block is.
     const size_t begin = joined.size();
-    int plainFormat = -1;
-    int joinedFormat = -1;
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        const int format = block.blockFormatIndex();
-        if (format != plainFormat && format != joinedFormat)
-            (linepieces::isJoined(block) ? joinedFormat : plainFormat) = format;
-        joined.push_back(format == joinedFormat);
-        if (block == last)
-            break;
+    if (first != last && !hasJoinedFormat()) {
+        joined.resize(begin + size_t(last.blockNumber() - first.blockNumber() + 1), 0);
+    } else {
+        readJoined(first, last, joined);
     }
     if (first == m_document->firstBlock())
         joined[begin] = 0; // the first block has no line before it to continue
@@ -178,4 +174,27 @@ void ByteTally::recount(const QTextBlock &first, const QTextBlock &last, std::ve
         }
     }
     out.push_back(bytes);
+}
+
+bool ByteTally::hasJoinedFormat() const
+{
+    // The document keeps every format it has had; there are a handful.
+    const QList<QTextFormat> formats = m_document->allFormats();
+    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
+        return format.isBlockFormat() && format.boolProperty(linepieces::joinedProperty);
+    });
+}
+
+void ByteTally::readJoined(const QTextBlock &first, const QTextBlock &last, std::vector<char> &joined) const
+{
+    int plainFormat = -1;
+    int joinedFormat = -1;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const int format = block.blockFormatIndex();
+        if (format != plainFormat && format != joinedFormat)
+            (linepieces::isJoined(block) ? joinedFormat : plainFormat) = format;
+        joined.push_back(format == joinedFormat);
+        if (block == last)
+            break;
+    }
 }

@@ -56,6 +56,10 @@ private:
     void recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out,
                  std::vector<char> &joined) const;
     void sumLines();
+    // Some block format of the document is a piece's.
+    bool hasJoinedFormat() const;
+    // Appends whether each block from `first` to `last` is joined.
+    void readJoined(const QTextBlock &first, const QTextBlock &last, std::vector<char> &joined) const;
 
     QTextDocument *m_document;
     DocumentCodec m_codec;

@@ -9,7 +9,7 @@ namespace linepieces {
 
 namespace {
 
-constexpr int joinedProperty = QTextFormat::UserProperty + 1;
+static_assert(joinedProperty == QTextFormat::UserProperty + 1);
 
 // A character that belongs to the one before it.
 bool continuesCharacter(QChar c)

@@ -24,6 +24,9 @@ inline constexpr qsizetype longestWholeLine = 16384;
 // The length of each piece of a longer line.
 inline constexpr qsizetype pieceLength = 4096;
 
+// The property of a block format that marks a piece.
+inline constexpr int joinedProperty = 0x100000 + 1; // QTextFormat::UserProperty + 1
+
 // The block continues the line of the block before it.
 bool isJoined(const QTextBlock &block);
 // The format of a block that continues the line of the block before it.

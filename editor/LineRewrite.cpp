@@ -125,7 +125,8 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
     // once so that the next write finds lines by what the tally knows.
     const bool pieces = m_edit.m_tally->joinedCount() > 0 || (m_snapshot && m_snapshot->hasPieces()) ||
                         text.size() > linepieces::longestWholeLine;
-    const int charactersBefore = m_edit.document()->characterCount();
+    // The document's length is no field of its own: it is read only where pieces make it needed.
+    const int charactersBefore = pieces ? m_edit.document()->characterCount() : 0;
     if (pieces) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(u'\r', u'\n');
@@ -154,7 +155,7 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
         if (m_snapshot) {
             m_written[size_t(index)] = true;
             m_lastWritten = std::max(m_lastWritten, index);
-            m_shift += m_edit.document()->characterCount() - charactersBefore;
+            m_shift += pieces ? m_edit.document()->characterCount() - charactersBefore : int(text.size()) - length;
         }
     }
     if (pieces)
