@@ -33,12 +33,19 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 using zelvar::Encoding;
 
 namespace {
 
 const QString VersionTitle = QString::fromUtf8(zelvar::versionTitle);
+
+// What the message panel says while a file's text is still going in.
+QString fillingMessage(const QString &opened, int percent)
+{
+    return QStringLiteral("読み込み中… %1%　").arg(percent) + opened;
+}
 
 // Everything after the last '/'.
 QString fileNamePart(const QString &path)
@@ -222,7 +229,26 @@ void TMainForm::openAndReport(const QString &path)
 {
     OpenFile(path);
     SetTitleName(fileNamePart(path));
-    StatusPanels[0]->setText(path + QStringLiteral(" を開きました。"));
+    ReportOpened(path + QStringLiteral(" を開きました。"));
+}
+
+void TMainForm::ReportOpened(const QString &message)
+{
+    m_openedMessage = MainEdit->Filling() ? message : QString();
+    StatusPanels[0]->setText(m_openedMessage.isEmpty() ? message : fillingMessage(message, MainEdit->FillPercent()));
+}
+
+void TMainForm::MainEditFillProgress(int percent)
+{
+    if (!m_openedMessage.isEmpty())
+        StatusPanels[0]->setText(fillingMessage(m_openedMessage, percent));
+}
+
+void TMainForm::MainEditFillFinished()
+{
+    if (!m_openedMessage.isEmpty())
+        StatusPanels[0]->setText(std::exchange(m_openedMessage, QString()));
+    UpdateActions();
 }
 
 void TMainForm::OpenFromDesktop(const QString &path)
@@ -243,7 +269,7 @@ void TMainForm::ReopenInEncoding(Encoding encoding)
         return;
     OpenFile(FileName, encoding);
     SetTitleName(fileNamePart(FileName));
-    StatusPanels[0]->setText(FileName + QStringLiteral(" を %1 で開き直しました。").arg(MainEdit->Codec().name()));
+    ReportOpened(FileName + QStringLiteral(" を %1 で開き直しました。").arg(MainEdit->Codec().name()));
 }
 
 void TMainForm::ChooseSaveEncoding(Encoding encoding)
@@ -372,6 +398,7 @@ void TMainForm::CloseAfterGuard()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     if (m_closeAllowed || (!m_asking && !MainEdit->Modified())) {
+        MainEdit->StopFill();
         if (!m_closeKeepsCopy)
             DropOwnRecoveryCopy();
         event->accept();
@@ -493,6 +520,8 @@ void TMainForm::RestoreRecoveryCopy(const recovery::Copy &copy)
     {
         WaitCursor wait;
         MainEdit->Lines()->LoadFromFile(copy.textPath);
+        // The restored text is modified from the start, which a text still filling cannot be.
+        MainEdit->FinishFill();
     }
     // The text comes back as it was left: unsaved, under its file's name.
     FileName = copy.fileName;
@@ -576,13 +605,17 @@ void TMainForm::UpdateActions()
     const bool focused = m_commandFocus == MainEdit;
     const bool selection = MainEdit->textCursor().hasSelection();
     const bool hasText = !MainEdit->document()->isEmpty();
-    EditUndo1->setEnabled(focused && MainEdit->document()->isUndoAvailable());
-    EditCut1->setEnabled(focused && selection);
+    // While a file's text is going in, it cannot be changed, and what needs the whole text waits.
+    const bool whole = !MainEdit->Filling();
+    EditUndo1->setEnabled(whole && focused && MainEdit->document()->isUndoAvailable());
+    EditCut1->setEnabled(whole && focused && selection);
     EditCopy1->setEnabled(focused && selection);
-    EditDelete1->setEnabled(focused && selection);
-    EditPaste1->setEnabled(focused && m_clipboardHasText);
-    EditSelectAll1->setEnabled(focused && hasText);
+    EditDelete1->setEnabled(whole && focused && selection);
+    EditPaste1->setEnabled(whole && focused && m_clipboardHasText);
+    EditSelectAll1->setEnabled(whole && focused && hasText);
     SearchFind1->setEnabled(focused && hasText);
+    for (QAction *action : {ActionSave, ActionSaveAs, ActionReopen, ActionSaveEncoding, ActionCopytoClipboard, ActionZelvar})
+        action->setEnabled(whole);
 }
 
 void TMainForm::followFocus(QWidget *now)
@@ -601,8 +634,18 @@ void TMainForm::readClipboardState()
 
 void TMainForm::findNext()
 {
-    const QTextCursor hit = findText(MainEdit->document(), MainEdit->textCursor(), FindDialogBox->findWhat(),
-                                     FindDialogBox->wholeWord(), FindDialogBox->matchCase(), FindDialogBox->searchDown());
+    // The text filled so far starts the whole text: a hit in it going down from the caret, or
+    // any hit going up, is the one the whole text gives. Only a search past it waits for the rest.
+    const auto find = [this] {
+        return findText(MainEdit->document(), MainEdit->textCursor(), FindDialogBox->findWhat(),
+                        FindDialogBox->wholeWord(), FindDialogBox->matchCase(), FindDialogBox->searchDown());
+    };
+    QTextCursor hit = find();
+    if (hit.isNull() && MainEdit->Filling()) {
+        WaitCursor wait;
+        MainEdit->FinishFill();
+        hit = find();
+    }
     if (hit.isNull()) {
         MessageBox(QStringLiteral("テキストファイル \"%1\" が見つかりません。").arg(FindDialogBox->findWhat()), AppTitle,
                    mb::Ok | mb::ScreenCentred);

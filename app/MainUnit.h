@@ -180,6 +180,10 @@ private:
 
     QString runFileDialog(QFileDialog *dialog, DialogMemory &memory);
     void openAndReport(const QString &path);
+    // Panel 0 says a file was opened: with how far its text is in while it still fills.
+    void ReportOpened(const QString &message);
+    void MainEditFillProgress(int percent);
+    void MainEditFillFinished();
     // Whether the user lets the characters of the text that `codec` cannot hold become "?",
     // asked with `consequence` (what then happens, and the question) under `caption`; true at
     // once when there are none.
@@ -198,6 +202,8 @@ private:
     DialogMemory m_openMemory;
     DialogMemory m_saveMemory;
     bool m_shown = false;
+    // What panel 0 says once the file that is filling is all in; empty when none is.
+    QString m_openedMessage;
     bool m_clipboardHasText = false;
     // The control that has the keyboard focus for the commands: the menu bar and menus take it
     // while they are used from the keyboard, yet their commands act on the control before them.

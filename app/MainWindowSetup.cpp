@@ -103,6 +103,8 @@ TMainForm::TMainForm(QWidget *parent)
     connect(MainEdit, &EditArea::FileDropped, this,
             [this](const QString &path) { runCommand([this, path] { OpenFromDesktop(path); }); });
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
+    connect(MainEdit, &EditArea::FillProgress, this, &TMainForm::MainEditFillProgress);
+    connect(MainEdit, &EditArea::FillFinished, this, &TMainForm::MainEditFillFinished);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
@@ -237,6 +239,7 @@ void TMainForm::createMenus()
     workZelvar->setObjectName(QStringLiteral("MenuWorkZelvar"));
     workZelvar->setStatusTip(ActionZelvar->statusTip());
     connect(workZelvar, &QAction::triggered, ActionZelvar, &QAction::trigger);
+    connect(ActionZelvar, &QAction::enabledChanged, workZelvar, &QAction::setEnabled);
     fill(work, {workZelvar});
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));

@@ -3,6 +3,7 @@
 #include "app/StartFile.h"
 #include "app/TerminationSignals.h"
 #include "app/Version.h"
+#include "editor/LargeAllocations.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    mapLargeAllocations();
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     // Lets the desktop show the program's name and icon from its desktop entry.

@@ -4,6 +4,7 @@
 
 #include "app/MainUnit.h"
 #include "editor/EditArea.h"
+#include "editor/LargeAllocations.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@ void settle(QApplication &app)
 
 int main(int argc, char **argv)
 {
+    mapLargeAllocations();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2) {
@@ -55,6 +57,8 @@ int main(int argc, char **argv)
 
     edit.Lines()->LoadFromFile(path);
     edit.viewport()->repaint();
+    while (edit.Filling())
+        QApplication::processEvents();
     settle(app);
     const qint64 peak = peakResidentBytes();
     const qint64 fileBytes = QFileInfo(path).size();

@@ -8,6 +8,7 @@
 #include "document/ByteTally.h"
 #include "document/TextFormat.h"
 #include "editor/EditArea.h"
+#include "editor/LargeAllocations.h"
 #include "swap/SwapRule.h"
 #include "tests/app/TestAccess.h"
 
@@ -135,6 +136,13 @@ std::unique_ptr<EditArea> shownEditArea()
     return edit;
 }
 
+// The whole text in at once, for benchmarks that start from an open document.
+void loadWhole(EditArea &edit, const QString &path)
+{
+    edit.Lines()->LoadFromFile(path);
+    edit.FinishFill();
+}
+
 std::unique_ptr<TMainForm> loadedForm(QString *lastMessage)
 {
     auto form = std::make_unique<TMainForm>();
@@ -143,7 +151,7 @@ std::unique_ptr<TMainForm> loadedForm(QString *lastMessage)
         return 1;
     });
     showAtWindowSize(*form);
-    TMainForm::TestAccess(*form).MainEdit->Lines()->LoadFromFile(Document::get().path);
+    loadWhole(*TMainForm::TestAccess(*form).MainEdit, Document::get().path);
     QApplication::processEvents();
     return form;
 }
@@ -165,13 +173,47 @@ void rawFill(benchmark::State &state, const Document &document)
     setDocumentCounters(state, document);
 }
 
+// Seconds since `start`.
+double since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// An open as the user has it: the file opens, its first screen is drawn, and the event loop runs
+// until the rest of the text is in.
+struct OpenTimes {
+    CallTime whole;
+    double firstScreen = 0;   // from the open to its first screen drawn
+    double longestSlice = 0;  // the longest the event loop was held after that
+};
+
+OpenTimes openAndFill(EditArea &edit, const QString &path)
+{
+    OpenTimes times;
+    times.whole = timeCall([&] {
+        const auto start = std::chrono::steady_clock::now();
+        edit.Lines()->LoadFromFile(path);
+        edit.viewport()->repaint();
+        times.firstScreen = since(start);
+        while (edit.Filling()) {
+            const auto slice = std::chrono::steady_clock::now();
+            QApplication::processEvents();
+            times.longestSlice = std::max(times.longestSlice, since(slice));
+        }
+    });
+    return times;
+}
+
 void load(benchmark::State &state, const Document &document)
 {
     for (auto _ : state) {
         auto edit = shownEditArea();
-        report(state, timeCall([&] { edit->Lines()->LoadFromFile(document.path); }));
-        if (edit->TextLength() != document.bytes.size())
-            state.SkipWithError("the load lost bytes");
+        const OpenTimes times = openAndFill(*edit, document.path);
+        report(state, times.whole);
+        state.counters["first_screen_ms"] = times.firstScreen * 1e3;
+        state.counters["longest_slice_ms"] = times.longestSlice * 1e3;
+        if (edit->TextLength() != document.bytes.size() || edit->document()->isUndoAvailable() || edit->Modified())
+            state.SkipWithError("the load lost bytes, or left an undo step or the modified flag");
     }
     setDocumentCounters(state, document);
 }
@@ -222,7 +264,7 @@ void BM_SwapAndUndo(benchmark::State &state)
 void BM_Save(benchmark::State &state)
 {
     auto edit = shownEditArea();
-    edit->Lines()->LoadFromFile(Document::get().path);
+    loadWhole(*edit, Document::get().path);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("saved.txt"));
     for (auto _ : state)
@@ -378,6 +420,7 @@ BENCHMARK(BM_SwapRule)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    mapLargeAllocations();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

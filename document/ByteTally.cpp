@@ -63,6 +63,17 @@ void ByteTally::reset(std::vector<int> lineBytes, const DocumentCodec &codec)
     sumLines();
 }
 
+void ByteTally::appendLines(const std::vector<int> &lineBytes)
+{
+    if (m_lineBytes.size() + lineBytes.size() != size_t(m_document->blockCount())) {
+        setCodec(m_codec); // lengths that do not fit the document's blocks: its blocks are counted
+        return;
+    }
+    m_lineBytes.insert(m_lineBytes.end(), lineBytes.begin(), lineBytes.end());
+    m_joined.resize(m_lineBytes.size(), 0);
+    m_lineBytesSum += std::accumulate(lineBytes.begin(), lineBytes.end(), qint64(0));
+}
+
 void ByteTally::setLineBytes(int index, int bytes)
 {
     int &line = m_lineBytes[size_t(index)];

@@ -47,6 +47,8 @@ public:
     // The whole text was replaced by lines of these lengths in this codec, each line one block.
     // Lengths that do not fit the document's blocks are not taken: its blocks are counted instead.
     void reset(std::vector<int> lineBytes, const DocumentCodec &codec);
+    // Lines of these lengths were added after the last line, each a line of its own in one block.
+    void appendLines(const std::vector<int> &lineBytes);
     // Block `index` was replaced, the number of blocks kept: it now holds `bytes` bytes.
     void setLineBytes(int index, int bytes);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,18 @@ const QString cannotOpen = QStringLiteral("ファイル %1 は開けません");
 const QString notRegular = cannotOpen + QStringLiteral("（デバイスやパイプなど、通常のファイルではありません）");
 const QString tooLarge = cannotOpen + QStringLiteral("（大きすぎます。開けるのは 1 GB までです）");
 
+// A large buffer is asked to be made of 2 MB pages where the system has them. Each ordinary page
+// of fresh memory costs a fault when first written: thousands for a 25 MB file, tens of
+// milliseconds on a virtual machine, all spent before the file's first line can show.
+void preferLargePages(QByteArray &bytes)
+{
+    constexpr uintptr_t large = 2 * 1024 * 1024;
+    const uintptr_t from = (uintptr_t(bytes.data()) + large - 1) & ~(large - 1);
+    const uintptr_t to = uintptr_t(bytes.data() + bytes.size()) & ~(large - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 ReadResult readAll(int fd, qint64 sizeHint, qint64 limit, QByteArray &bytes)
@@ -26,6 +39,7 @@ ReadResult readAll(int fd, qint64 sizeHint, qint64 limit, QByteArray &bytes)
     constexpr qint64 smallestBuffer = 64 * 1024;
     const qint64 firstSize = std::min(std::max(sizeHint + 1, smallestBuffer), limit + 1);
     bytes = QByteArray(qsizetype(firstSize), Qt::Uninitialized);
+    preferLargePages(bytes);
     qint64 used = 0;
     for (;;) {
         if (used == bytes.size()) {

@@ -21,6 +21,8 @@ public:
     explicit FileBytes(const QString &path);
 
     std::string_view view() const { return {m_bytes.constData(), size_t(m_bytes.size())}; }
+    // The bytes, shared rather than copied.
+    const QByteArray &bytes() const { return m_bytes; }
 
 private:
     QByteArray m_bytes;

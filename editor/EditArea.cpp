@@ -5,6 +5,7 @@
 #include "document/TextFile.h"
 #include "document/TextFormat.h"
 #include "editor/DroppedFile.h"
+#include "editor/FileFill.h"
 #include "editor/LineInsertion.h"
 #include "editor/LineLayout.h"
 #include "editor/LineRewrite.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 int EditLines::Count() const
 {
@@ -63,26 +66,14 @@ void EditLines::SetStrings(int index, const QByteArray &bytes)
 
 void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding)
 {
-    textformat::DecodedText decoded;
-    DocumentCodec codec;
-    {
-        // The file is let go before the text goes in, when the most memory is in use.
-        const textfile::FileBytes file(path);
-        codec = DocumentCodec(textformat::fileEncoding(file.view(), encoding));
-        decoded = textformat::decode(textformat::textBytes(file.view(), codec.encoding()), codec);
-    }
+    // The file is read whole before anything changes: a file that cannot be read leaves the
+    // document as it was, even one still filling.
+    QByteArray bytes = textfile::FileBytes(path).bytes();
+    const DocumentCodec codec(
+        textformat::fileEncoding(std::string_view(bytes.constData(), size_t(bytes.size())), encoding));
+    m_edit.StopFill();
     m_edit.m_codec = codec;
-
-    // A text too long for the area brings up the vertical scroll bar, and Qt answers the narrower
-    // area by laying out every line again, with an object of some 300 bytes for each. The bar is
-    // put up before the new text comes, so that only the old text is laid out again; it goes
-    // again if the new text fits.
-    const Qt::ScrollBarPolicy policy = m_edit.verticalScrollBarPolicy();
-    if (policy == Qt::ScrollBarAsNeeded)
-        m_edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_edit.replaceText(decoded.text, std::move(decoded.lineBytes));
-    m_edit.setVerticalScrollBarPolicy(policy);
-    m_edit.notifySelectionChange();
+    m_edit.startFill(new FileFill(m_edit, std::move(bytes), codec.mark().size(), codec));
 }
 
 void EditLines::SaveToFile(const QString &path) const
@@ -189,6 +180,7 @@ void EditArea::SetModified(bool modified)
 
 void EditArea::Clear()
 {
+    StopFill();
     // An emptied document is a new one, and a new document is Shift-JIS.
     m_codec = DocumentCodec();
     {
@@ -255,7 +247,7 @@ void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> 
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         doc->clear();
-        appendLines(*doc, text, false);
+        ::appendLines(*doc, text, false);
         doc->setUndoRedoEnabled(undo);
     }
     if (lineBytes)
@@ -264,6 +256,97 @@ void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> 
         m_tally->setCodec(m_codec);
     document()->setModified(false);
     setTextCursor(QTextCursor(document()));
+}
+
+void EditArea::appendLines(const QString &text, const std::vector<int> &lineBytes)
+{
+    const QScopedValueRollback replacing(m_replacing, true);
+    // A caret at the end would move along with the text added there: it is put back, and the
+    // view with it.
+    const QTextCursor caret = textCursor();
+    const int end = document()->characterCount() - 1;
+    const bool carried = caret.position() == end || caret.anchor() == end;
+    const int position = caret.position();
+    const int anchor = caret.anchor();
+    const int across = horizontalScrollBar()->value();
+    const int down = verticalScrollBar()->value();
+    {
+        const ByteTally::Uncounted uncounted(*m_tally);
+        // A line too long for one block goes in as pieces; the tally then counts the blocks.
+        ::appendLines(*document(), text, false);
+    }
+    m_tally->appendLines(lineBytes);
+    document()->setModified(false);
+    if (carried) {
+        QTextCursor back(document());
+        back.setPosition(anchor);
+        back.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(back);
+        horizontalScrollBar()->setValue(across);
+        verticalScrollBar()->setValue(down);
+    }
+}
+
+void EditArea::startFill(FileFill *fill)
+{
+    m_fill = fill;
+    // Until the whole text is in, it can be read, selected and scrolled through, not changed: the
+    // caret stays and moves, typing, paste and drop are refused, and nothing goes to the undo
+    // history.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    document()->setUndoRedoEnabled(false);
+    // A text too long for the area brings up the vertical scroll bar, and Qt answers the narrower
+    // area by laying out every line again, with an object of some 300 bytes for each. The bar is
+    // put up before the new text comes, so that only the old text is laid out again; it goes
+    // again if the new text fits.
+    m_scrollPolicy = verticalScrollBarPolicy();
+    if (m_scrollPolicy == Qt::ScrollBarAsNeeded)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(fill, &FileFill::progress, this, [this](int percent) {
+        emit FillProgress(percent);
+        notifySelectionChange();
+    });
+    connect(fill, &FileFill::finished, this, [this] { endFill(true); });
+    fill->start();
+    if (m_fill)
+        notifySelectionChange();
+}
+
+int EditArea::FillPercent() const
+{
+    return m_fill ? m_fill->percent() : 100;
+}
+
+void EditArea::FinishFill()
+{
+    if (m_fill)
+        m_fill->finish();
+}
+
+void EditArea::StopFill()
+{
+    if (m_fill)
+        endFill(false);
+}
+
+void EditArea::endFill(bool finished)
+{
+    FileFill *const fill = std::exchange(m_fill, nullptr);
+    fill->disconnect(this);
+    // A finished fill is sending the signal that ends it; a stopped one must add nothing more.
+    if (finished)
+        fill->deleteLater();
+    else
+        delete fill;
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    document()->setUndoRedoEnabled(true);
+    document()->setModified(false);
+    setVerticalScrollBarPolicy(m_scrollPolicy);
+    if (finished)
+        emit FillFinished();
+    notifySelectionChange();
 }
 
 void EditArea::notifySelectionChange()
@@ -361,6 +444,11 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
 
 void EditArea::inputMethodEvent(QInputMethodEvent *event)
 {
+    // While a file fills the area, what an input method commits goes nowhere, as typing does.
+    if (Filling()) {
+        event->ignore();
+        return;
+    }
     const QString storable = storableHere(event->commitString());
     if (storable == event->commitString()) {
         QPlainTextEdit::inputMethodEvent(event);
@@ -378,8 +466,15 @@ QString EditArea::storableHere(QStringView text) const
     return m_codec.storable(text, next.unicode());
 }
 
+bool EditArea::canInsertFromMimeData(const QMimeData *source) const
+{
+    return !Filling() && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void EditArea::insertFromMimeData(const QMimeData *source)
 {
+    if (Filling())
+        return;
     QString text;
     if (source->hasFormat(m_codec.mimeType())) {
         // Copied from this program, from a document of the same encoding: the bytes keep what the

@@ -13,6 +13,7 @@
 
 class ByteTally;
 class EditArea;
+class FileFill;
 class LineRewrite;
 class QMenu;
 
@@ -64,6 +65,16 @@ public:
     // The characters of the text that `codec` cannot hold.
     std::vector<DocumentCodec::Unheld> UnheldIn(const DocumentCodec &codec) const;
 
+    // A file's text is still going in (see FileFill): until it is all in, the text cannot be
+    // changed, and the undo history and the modified flag stay clear.
+    bool Filling() const { return m_fill != nullptr; }
+    // How much of the file's text is in, 0 to 100.
+    int FillPercent() const;
+    // Puts the rest of the file's text in now.
+    void FinishFill();
+    // Leaves the file's text as far as it went in, and the area editable again.
+    void StopFill();
+
     // The whole text with CR LF between lines, in the document's encoding (without the mark).
     QByteArray Text() const;
     // What a save writes: the text after the mark of the document's encoding.
@@ -100,11 +111,16 @@ signals:
     void OnSelectionChange();
     // A file was dropped on the area to be opened; the drop is over when this is sent.
     void FileDropped(const QString &path);
+    // A slice of a file's text went in; `percent` of it is in.
+    void FillProgress(int percent);
+    // The whole of a file's text is in, and the text can be changed again.
+    void FillFinished();
 
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -115,11 +131,19 @@ protected:
 
 private:
     friend class EditLines;
+    friend class FileFill;
     friend class LineRewrite;
     // A new text in the document's codec in place of the old one: not undoable, unmodified, the
     // caret at its start. The tally takes the lines' lengths when they are known, and counts the
     // lines once otherwise; the selection-change event is left to the caller.
     void replaceText(const QString &text, std::optional<std::vector<int>> lineBytes = std::nullopt);
+    // Lines split by '\n', of these byte lengths, added after the last line as lines of their own;
+    // not undoable, and the caret and the view stay where they were.
+    void appendLines(const QString &text, const std::vector<int> &lineBytes);
+    // A file's text fills the area from `fill`; its first slice goes in now.
+    void startFill(FileFill *fill);
+    // The fill is over: all in (`finished`), or stopped where it was.
+    void endFill(bool finished);
     // Line `index`, which must exist, in the document's encoding, read from the document.
     QByteArray lineBytes(int index) const;
     // Where line `index` starts, and how many characters it spans, the breaks between its pieces
@@ -150,5 +174,7 @@ private:
     QList<QKeySequence> m_commandKeys;
     QMetaObject::Connection m_focusWatch;
     LineRewrite *m_rewrite = nullptr;
+    FileFill *m_fill = nullptr;
+    Qt::ScrollBarPolicy m_scrollPolicy = Qt::ScrollBarAsNeeded;
     bool m_replacing = false;
 };

@@ -65,7 +65,13 @@ def against_fill(what, ms, cpu_ms, limit):
 
 load = find("BM_Load", aggregate="min")
 if load:
-    against_fill("load: EditLines::LoadFromFile", load["real_time"], load["cpu_ms"], 1.1)
+    against_fill("open, the whole text in (event loop running between slices)", load["real_time"], load["cpu_ms"], 1.1)
+    opens = [r for r in runs if r["run_name"].split("/")[0] == "BM_Load" and r.get("run_type") == "iteration"]
+    first = max(r["first_screen_ms"] for r in opens)
+    row("  first screen drawn after the open (slowest repetition)", f"{first:.0f} ms", "<= 200 ms", "", first <= 200)
+    stall = max(r["longest_slice_ms"] for r in opens)
+    row("  longest hold of the event loop after that (slowest repetition)", f"{stall:.0f} ms", "<= 50 ms", "",
+        stall <= 50)
 swap = find("BM_SwapAndUndo", aggregate="min")
 if swap:
     against_fill("swap command, every line swappable", swap["real_time"], swap["cpu_ms"], 1.2)
@@ -106,7 +112,7 @@ if rule:
 peak = memory["peak_bytes"] / memory["file_bytes"]
 row("peak memory, document open, shown and painted (VmHWM)",
     f"{memory['peak_bytes'] / 1e6:.0f} MB for a {memory['file_bytes'] / 1e6:.1f} MB file",
-    "<= 15 x file", f"{peak:.1f}", peak <= 15)
+    "<= 9 x file", f"{peak:.1f}", peak <= 9)
 
 lines = memory["lines"]
 print()

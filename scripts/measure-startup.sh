@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Measures how long the program takes from its start to its main window being shown, and its
 # peak memory (VmHWM) at that moment; median of 5 runs on a private Xvfb server with a fresh home.
-# Usage: scripts/measure-startup.sh [PROGRAM]   (default: build/app/zelvar)
+# With a FILE, the program is started with it, as the desktop opens a file, and the time is taken
+# to the window showing that file (its name in the title, set once its first screen is in).
+# Usage: scripts/measure-startup.sh [PROGRAM [FILE]]   (default: build/app/zelvar)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 program="${1:-build/app/zelvar}"
+file="${2:-}"
+title="Quillon Zelvar   Ver"
+if [ -n "$file" ]; then
+  file="$(realpath "$file")"
+  title="^$(basename "$file" | sed 's/[][\\.*^$]/\\&/g') - $title"
+fi
 runs=5
 [ -x "$program" ] || { echo "no program at $program (build it with scripts/build.sh)" >&2; exit 1; }
 for tool in Xvfb xdotool; do
@@ -52,11 +60,11 @@ for run in $(seq "$runs"); do
   (
     unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME DBUS_SESSION_BUS_ADDRESS
     export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
-    exec "$program"
+    exec "$program" ${file:+"$file"}
   ) >"$work/app.log" 2>&1 &
   app_pid=$!
   # xdotool's own --sync waits in half-second steps; polling without a pause is finer.
-  until xdotool search --all --onlyvisible --pid "$app_pid" --name "Quillon Zelvar   Ver" >/dev/null 2>&1; do
+  until xdotool search --all --onlyvisible --pid "$app_pid" --name "$title" >/dev/null 2>&1; do
     if ! kill -0 "$app_pid" 2>/dev/null || [ "$(awk -v s="$start" -v n="$EPOCHREALTIME" 'BEGIN { print (n - s > 30) }')" = 1 ]; then
       cat "$work/app.log" >&2
       echo "run $run: no window within 30 s" >&2
@@ -77,4 +85,5 @@ time_median="$(median "${times[@]}")"
 peak_median="$(median "${peaks[@]}")"
 echo "runs (s): ${times[*]}; peaks (kB): ${peaks[*]}"
 awk -v t="$time_median" -v k="$peak_median" -v n="$runs" \
-  'BEGIN { printf "start to window: %.2f s (median of %d), peak memory %.0f MB\n", t, n, k / 1024 }'
+  -v what="${file:+"the first screen of $file"}" \
+  'BEGIN { printf "start to %s: %.2f s (median of %d), peak memory %.0f MB\n", what == "" ? "window" : what, t, n, k / 1024 }'

@@ -1,0 +1,117 @@
+#include "editor/FileFill.h"
+
+#include "document/TextFormat.h"
+#include "editor/EditArea.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// How long one slice may hold the event loop, aimed at: well under what a user feels as a stall.
+constexpr qint64 sliceNanoseconds = 25'000'000;
+constexpr size_t smallestSlice = 16 * 1024;
+constexpr size_t largestSlice = 16 * 1024 * 1024;
+
+} // namespace
+
+FileFill::FileFill(EditArea &edit, QByteArray file, size_t textStart, const DocumentCodec &codec)
+    : QObject(&edit), m_edit(edit), m_file(std::move(file)), m_codec(codec)
+{
+    // The bytes are this fill's own, so that it may give them back as it goes.
+    m_file.detach();
+    m_text = std::string_view(m_file.constData(), size_t(m_file.size())).substr(textStart);
+    m_released = m_file.constData();
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        fillSlice(m_sliceBytes);
+        if (m_done) {
+            m_timer.stop();
+            emit finished();
+        } else {
+            emit progress(percent());
+        }
+    });
+}
+
+void FileFill::start()
+{
+    fillSlice(m_text.size() <= wholeBytes ? m_text.size() : firstBytes);
+    if (m_done)
+        emit finished();
+    else
+        m_timer.start();
+}
+
+void FileFill::finish()
+{
+    if (m_done)
+        return;
+    m_timer.stop();
+    while (!m_done)
+        fillSlice(largestSlice);
+    emit finished();
+}
+
+int FileFill::percent() const
+{
+    return m_text.empty() ? 100 : int(m_next * 100 / m_text.size());
+}
+
+void FileFill::releaseFilled()
+{
+    // Only whole pages within the bytes: whatever shares a page with them stays untouched. The
+    // pages read as zeros afterwards, and nothing reads them again.
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(m_released) + page - 1) & ~(page - 1);
+    const uintptr_t to = uintptr_t(m_text.data() + m_next) & ~(page - 1);
+    if (to <= from || to - from < 64 * page)
+        return;
+    madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+    m_released = reinterpret_cast<const char *>(to);
+}
+
+size_t FileFill::sliceEnd(std::string_view text, size_t from, size_t bytes)
+{
+    if (bytes >= text.size() - from)
+        return text.size();
+    size_t end = text.find_first_of("\r\n", from + bytes);
+    if (end == std::string_view::npos)
+        return text.size();
+    // Neither byte is ever part of a character: only a CR LF must not be cut in two.
+    if (text[end] == '\n' && end > from && text[end - 1] == '\r')
+        --end;
+    return end;
+}
+
+void FileFill::fillSlice(size_t bytes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const size_t start = m_next;
+    const size_t end = sliceEnd(m_text, start, bytes);
+    textformat::DecodedText decoded = textformat::decode(m_text.substr(start, end - start), m_codec);
+    if (!m_started) {
+        m_started = true;
+        m_edit.replaceText(decoded.text, std::move(decoded.lineBytes));
+    } else {
+        m_edit.appendLines(decoded.text, decoded.lineBytes);
+    }
+    if (end == m_text.size()) {
+        m_next = end;
+        m_done = true;
+        return;
+    }
+    m_next = end + (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
+    releaseFilled();
+
+    // The next slice takes as much as this one could in the time aimed at, changing by no more
+    // than twice: a slice's time moves with what else the machine does.
+    const qint64 took = std::max<qint64>(timer.nsecsElapsed(), 1);
+    const double scale = std::clamp(double(sliceNanoseconds) / double(took), 0.5, 2.0);
+    m_sliceBytes = std::clamp(size_t(double(end - start) * scale), smallestSlice, largestSlice);
+}

@@ -1,0 +1,124 @@
+#include "app/FindDialog.h"
+#include "tests/app/WindowHarness.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// More lines than go in at once; the last one holds a word no other line has.
+QByteArray largeText()
+{
+    QByteArray text;
+    for (int i = 0; text.size() < 1024 * 1024; ++i)
+        text += "value_" + QByteArray::number(i) + " = count_" + QByteArray::number(i % 97) + ";\r\n";
+    return text + "needle = 1;\r\n";
+}
+
+bool waitForFill(EditArea *edit)
+{
+    return QTest::qWaitFor([&] { return !edit->Filling(); }, 20'000);
+}
+
+} // namespace
+
+class FillingWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void whatNeedsTheWholeTextWaitsForIt();
+    void findPastTheFilledLinesWaitsForThem();
+    void newAndClosingStopTheFill();
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<WindowHarness> window;
+    QString path;
+};
+
+void FillingWindowTest::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    window = std::make_unique<WindowHarness>();
+    QVERIFY(window->showActive());
+    path = folder->filePath(QStringLiteral("large.txt"));
+    QFile file(path);
+    const QByteArray text = largeText();
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+}
+
+void FillingWindowTest::whatNeedsTheWholeTextWaitsForIt()
+{
+    auto &parts = window->parts;
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard"));
+    window->form->OpenFromDesktop(path);
+    QVERIFY(parts.MainEdit->Filling());
+    QCOMPARE(window->form->windowTitle(), QStringLiteral("large.txt - Quillon Zelvar   Ver 1.00"));
+    const QString opened = path + QStringLiteral(" を開きました。");
+    QVERIFY(parts.StatusPanels[0]->text().startsWith(QStringLiteral("読み込み中… ")));
+    QVERIFY(parts.StatusPanels[0]->text().endsWith(opened));
+
+    QList<QAction *> waiting{parts.ActionSave,     parts.ActionSaveAs,    parts.ActionReopen,
+                                   parts.ActionSaveEncoding, parts.ActionCopytoClipboard, parts.ActionZelvar,
+                                   parts.EditCut1,       parts.EditPaste1,      parts.EditDelete1,
+                                   parts.EditSelectAll1};
+    waiting.append(window->form->findChild<QAction *>(QStringLiteral("MenuWorkZelvar")));
+    for (QAction *action : waiting)
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    QVERIFY(parts.SearchFind1->isEnabled());
+    // Keys of disabled commands change nothing meanwhile.
+    QTest::keyClick(parts.MainEdit, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(parts.MainEdit, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(window->boxes.isEmpty());
+
+    QVERIFY(waitForFill(parts.MainEdit));
+    QCOMPARE(parts.StatusPanels[0]->text(), opened);
+    for (QAction *action : waiting) {
+        if (action != parts.EditCut1 && action != parts.EditDelete1)
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+    }
+    QVERIFY(!parts.EditUndo1->isEnabled());
+    QVERIFY(!parts.MainEdit->Modified());
+    QCOMPARE(parts.MainEdit->FileContent(), largeText());
+}
+
+void FillingWindowTest::findPastTheFilledLinesWaitsForThem()
+{
+    auto &parts = window->parts;
+    window->form->OpenFromDesktop(path);
+    QVERIFY(parts.MainEdit->Filling());
+    parts.SearchFind1->trigger();
+    auto *findWhat = parts.FindDialogBox->findChild<QLineEdit *>(QStringLiteral("findWhat"));
+    findWhat->setText(QStringLiteral("needle"));
+    QTest::mouseClick(parts.FindDialogBox->findChild<QPushButton *>(QStringLiteral("findNext")), Qt::LeftButton);
+
+    QVERIFY(!parts.MainEdit->Filling());
+    QVERIFY(window->boxes.isEmpty());
+    QCOMPARE(parts.MainEdit->textCursor().selectedText(), QStringLiteral("needle"));
+    QCOMPARE(parts.MainEdit->textCursor().blockNumber(), parts.MainEdit->Lines()->Count() - 1);
+}
+
+void FillingWindowTest::newAndClosingStopTheFill()
+{
+    auto &parts = window->parts;
+    window->form->OpenFromDesktop(path);
+    QVERIFY(parts.MainEdit->Filling());
+    parts.ActionNew->trigger();
+    QVERIFY(!parts.MainEdit->Filling());
+    QTest::qWait(50);
+    QVERIFY(parts.MainEdit->document()->isEmpty());
+    QCOMPARE(window->form->windowTitle(), QStringLiteral("新規 - Quillon Zelvar   Ver 1.00"));
+
+    window->form->OpenFromDesktop(path);
+    QVERIFY(parts.MainEdit->Filling());
+    QVERIFY(window->form->close());
+    QVERIFY(!parts.MainEdit->Filling());
+    QVERIFY(window->boxes.isEmpty());
+}
+
+QTEST_MAIN(FillingWindowTest)
+#include "FillingWindowTest.moc"

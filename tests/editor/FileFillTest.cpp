@@ -1,0 +1,228 @@
+#include "editor/EditArea.h"
+#include "editor/FileFill.h"
+
+#include "document/TextFormat.h"
+#include "document/UserError.h"
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// About `size` bytes of lines of many lengths, each ended by the next of `breaks` in turn, with
+// `extra` in every seventh line.
+QByteArray manyLines(qsizetype size, const QList<QByteArray> &breaks, const QByteArray &extra)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < size; ++i) {
+        text += "value_" + QByteArray::number(i) + " = " + QByteArray(i % 37, 'x') + (i % 7 == 0 ? extra : "") + ";";
+        text += breaks[i % breaks.size()];
+    }
+    return text;
+}
+
+// What the file reads as when it goes in whole: its lines in its encoding, with CR LF between.
+QByteArray readWhole(const QByteArray &file)
+{
+    const std::string_view bytes(file.constData(), size_t(file.size()));
+    const DocumentCodec codec(textformat::fileEncoding(bytes));
+    const std::string_view mark = codec.mark();
+    return QByteArray(mark.data(), qsizetype(mark.size()))
+           + textformat::encode(textformat::decode(textformat::textBytes(bytes, codec.encoding()), codec).text, codec);
+}
+
+bool waitForFill(EditArea &edit)
+{
+    return QTest::qWaitFor([&] { return !edit.Filling(); }, 20'000);
+}
+
+// Opens `bytes` from a file in a shown area; the fill is then under way.
+struct Filling {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("large.txt"));
+    EditArea edit;
+
+    explicit Filling(const QByteArray &bytes)
+    {
+        writeFile(path, bytes);
+        edit.resize(400, 300);
+        edit.show();
+        edit.Lines()->LoadFromFile(path);
+    }
+};
+
+const QByteArray large = manyLines(2 * FileFill::wholeBytes, {"\r\n"}, "\x93\xfa\x96\x7b");
+
+} // namespace
+
+class FileFillTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sliceEndsWhereALineBreakStarts_data();
+    void sliceEndsWhereALineBreakStarts();
+    void theWholeFileGoesInExactly_data();
+    void theWholeFileGoesInExactly();
+    void aSmallFileGoesInAtOnce();
+    void theTextCannotChangeWhileFilling();
+    void theCaretStaysWhereTheUserLeftIt();
+    void anotherOpenOrNewStopsTheFill();
+    void aFileThatCannotBeReadLeavesTheFillGoing();
+};
+
+void FileFillTest::sliceEndsWhereALineBreakStarts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("end");
+    QTest::newRow("a LF after the size") << QByteArray("abcd\nef") << 0 << 2 << 4;
+    QTest::newRow("the size reaches a lone CR") << QByteArray("ab\rcd") << 0 << 2 << 2;
+    QTest::newRow("the size reaches the CR of CR LF") << QByteArray("ab\r\ncd") << 0 << 2 << 2;
+    QTest::newRow("the size reaches the LF of CR LF") << QByteArray("ab\r\ncd") << 0 << 3 << 2;
+    QTest::newRow("from a later line") << QByteArray("ab\r\ncd\r\nef") << 4 << 1 << 6;
+    QTest::newRow("no break after the size") << QByteArray("ab\ncdef") << 0 << 4 << 7;
+    QTest::newRow("the size covers the rest") << QByteArray("ab\ncd") << 3 << 2 << 5;
+}
+
+void FileFillTest::sliceEndsWhereALineBreakStarts()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, from);
+    QFETCH(int, bytes);
+    QFETCH(int, end);
+    QCOMPARE(int(FileFill::sliceEnd(std::string_view(text.constData(), size_t(text.size())), size_t(from), size_t(bytes))),
+             end);
+}
+
+void FileFillTest::theWholeFileGoesInExactly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Shift-JIS, CR LF") << large;
+    QTest::newRow("every kind of break, empty lines, an empty last line")
+        << manyLines(2 * FileFill::wholeBytes, {"\r\n", "\n", "\r", "\r\n\r\n", "\r\r", "\n\n"}, "\x82\xa0") + "\r\n";
+    QTest::newRow("no break at the end") << manyLines(2 * FileFill::wholeBytes, {"\n"}, "") + "last";
+    QTest::newRow("UTF-8 with its mark, and bytes that are no character")
+        << "\xef\xbb\xbf" + manyLines(2 * FileFill::wholeBytes, {"\r\n", "\n"}, "\xe6\x97\xa5\xe6\x9c\xac\xff");
+}
+
+void FileFillTest::theWholeFileGoesInExactly()
+{
+    QFETCH(QByteArray, bytes);
+    Filling fill(bytes);
+    QSignalSpy progress(&fill.edit, &EditArea::FillProgress);
+    QSignalSpy finished(&fill.edit, &EditArea::FillFinished);
+    const QByteArray whole = readWhole(bytes);
+
+    // The first lines are in at once, the rest comes from the event loop.
+    QVERIFY(fill.edit.Filling());
+    QVERIFY(fill.edit.Lines()->Count() > 100);
+    QVERIFY(fill.edit.TextLength() < whole.size());
+    QVERIFY(waitForFill(fill.edit));
+
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(fill.edit.FileContent(), whole);
+    QCOMPARE(fill.edit.TextLength() + qsizetype(fill.edit.Codec().mark().size()), whole.size());
+    QCOMPARE(fill.edit.Lines()->Count(), int(whole.count("\r\n") + (whole.endsWith("\r\n") ? 0 : 1)));
+    QVERIFY(!fill.edit.Modified());
+    QVERIFY(!fill.edit.document()->isUndoAvailable());
+    QVERIFY(!fill.edit.isReadOnly());
+    QVERIFY(fill.edit.textInteractionFlags() & Qt::TextEditable);
+}
+
+void FileFillTest::aSmallFileGoesInAtOnce()
+{
+    Filling fill("a = b;\r\n" + QByteArray(FileFill::wholeBytes - 10, 'x'));
+    QVERIFY(!fill.edit.Filling());
+    QCOMPARE(fill.edit.Lines()->Count(), 2);
+}
+
+void FileFillTest::theTextCannotChangeWhileFilling()
+{
+    Filling fill(large);
+    EditArea &edit = fill.edit;
+    QVERIFY(edit.Filling());
+    edit.setFocus();
+    edit.moveCursor(QTextCursor::Down);
+
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(edit.viewport(), &typed);
+    QKeyEvent erased(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &erased);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("日本"));
+    QCoreApplication::sendEvent(&edit, &committed);
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    edit.paste();
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("dropped"));
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &drop);
+    edit.undo();
+
+    QVERIFY(waitForFill(edit));
+    QCOMPARE(edit.FileContent(), readWhole(large));
+    QVERIFY(!edit.Modified());
+    QVERIFY(!edit.document()->isUndoAvailable());
+}
+
+void FileFillTest::theCaretStaysWhereTheUserLeftIt()
+{
+    // Inside the text, and at its end as far as it has come: text added after it does not take
+    // it along, and the view stays.
+    for (const auto move : {QTextCursor::Down, QTextCursor::End}) {
+        Filling fill(large);
+        EditArea &edit = fill.edit;
+        edit.moveCursor(move);
+        const int position = edit.textCursor().position();
+        const int top = edit.verticalScrollBar()->value();
+        QVERIFY(waitForFill(edit));
+        QCOMPARE(edit.textCursor().position(), position);
+        QCOMPARE(edit.verticalScrollBar()->value(), top);
+    }
+}
+
+void FileFillTest::anotherOpenOrNewStopsTheFill()
+{
+    Filling fill(large);
+    const QString small = fill.folder.filePath(QStringLiteral("small.txt"));
+    writeFile(small, "a = b;\r\n");
+    fill.edit.Lines()->LoadFromFile(small);
+    QVERIFY(!fill.edit.Filling());
+    QTest::qWait(100);
+    QCOMPARE(fill.edit.FileContent(), QByteArray("a = b;\r\n"));
+
+    fill.edit.Lines()->LoadFromFile(fill.path);
+    QVERIFY(fill.edit.Filling());
+    fill.edit.Clear();
+    QVERIFY(!fill.edit.Filling());
+    QTest::qWait(100);
+    QVERIFY(fill.edit.document()->isEmpty());
+    QCOMPARE(fill.edit.TextLength(), 0);
+}
+
+void FileFillTest::aFileThatCannotBeReadLeavesTheFillGoing()
+{
+    Filling fill(large);
+    QVERIFY_THROWS_EXCEPTION(UserError, fill.edit.Lines()->LoadFromFile(fill.folder.filePath(QStringLiteral("missing.txt"))));
+    QVERIFY(fill.edit.Filling());
+    QVERIFY(waitForFill(fill.edit));
+    QCOMPARE(fill.edit.FileContent(), readWhole(large));
+}
+
+QTEST_MAIN(FileFillTest)
+#include "FileFillTest.moc"
