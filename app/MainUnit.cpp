@@ -538,14 +538,17 @@ void TMainForm::UpdateStatusBar()
     const int position = MainEdit->SelStart();
     const int line = MainEdit->LineFromChar(position);
     const int start = MainEdit->LineIndex(line);
-    // A duplicate code shows as its character and a selector: the selector takes no column.
-    // Only the line's text before the caret is read.
+    // A duplicate code shows as its character and a selector: the selector takes no column; nor
+    // does the break between two pieces of a long line. Only the line's text before the caret is
+    // read.
     QTextCursor before(MainEdit->document());
     before.setPosition(start);
     before.setPosition(position, QTextCursor::KeepAnchor);
     const QString text = before.selectedText();
     const DocumentCodec &codec = MainEdit->Codec();
-    const auto selectors = std::count_if(text.begin(), text.end(), [&](QChar c) { return codec.isMarker(c.unicode()); });
+    const auto selectors = std::count_if(text.begin(), text.end(), [&](QChar c) {
+        return codec.isMarker(c.unicode()) || c == QChar::ParagraphSeparator;
+    });
     StatusPanels[1]->setText(QStringLiteral("%1行 %2桁").arg(line + 1).arg(position - start - selectors + 1));
     StatusPanels[2]->setText(QStringLiteral("全 %1行 %2文字").arg(MainEdit->Lines()->Count()).arg(MainEdit->TextLength()));
     StatusPanels[3]->setText(QString());

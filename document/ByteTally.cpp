@@ -1,28 +1,51 @@
 #include "document/ByteTally.h"
 
+#include "document/LinePieces.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <numeric>
 
 ByteTally::ByteTally(QTextDocument *document) : QObject(document), m_document(document)
 {
-    recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes);
+    recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes, m_joined);
     sumLines();
     connect(m_document, &QTextDocument::contentsChange, this, &ByteTally::onContentsChange);
 }
 
 qint64 ByteTally::textBytes() const
 {
-    return m_lineBytesSum + 2 * qint64(m_lineBytes.size() - 1);
+    return m_lineBytesSum + 2 * (qint64(m_lineBytes.size()) - 1 - m_joinedCount);
+}
+
+int ByteTally::lineOfBlock(int block) const
+{
+    if (m_joinedCount == 0)
+        return block;
+    return block - int(std::count(m_joined.begin(), m_joined.begin() + block + 1, 1));
+}
+
+int ByteTally::firstBlockOfLine(int line) const
+{
+    if (m_joinedCount == 0)
+        return line;
+    int lines = 0;
+    for (size_t block = 0; block < m_joined.size(); ++block) {
+        if (!m_joined[block] && lines++ == line)
+            return int(block);
+    }
+    return int(m_joined.size());
 }
 
 void ByteTally::setCodec(const DocumentCodec &codec)
 {
     m_codec = codec;
     m_lineBytes.clear();
-    recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes);
+    m_joined.clear();
+    recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes, m_joined);
     sumLines();
 }
 
@@ -30,20 +53,24 @@ void ByteTally::reset(std::vector<int> lineBytes, const DocumentCodec &codec)
 {
     m_codec = codec;
     m_lineBytes.clear();
-    if (int(lineBytes.size()) == m_document->blockCount())
+    m_joined.clear();
+    if (int(lineBytes.size()) == m_document->blockCount()) {
         m_lineBytes = std::move(lineBytes);
-    else
-        recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes);
+        m_joined.assign(m_lineBytes.size(), 0);
+    } else {
+        recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes, m_joined);
+    }
     sumLines();
 }
 
 void ByteTally::appendLines(const std::vector<int> &lineBytes)
 {
     if (m_lineBytes.size() + lineBytes.size() != size_t(m_document->blockCount())) {
-        setCodec(m_codec); // lengths that do not fit the document's lines: its lines are counted
+        setCodec(m_codec); // lengths that do not fit the document's blocks: its blocks are counted
         return;
     }
     m_lineBytes.insert(m_lineBytes.end(), lineBytes.begin(), lineBytes.end());
+    m_joined.resize(m_lineBytes.size(), 0);
     m_lineBytesSum += std::accumulate(lineBytes.begin(), lineBytes.end(), qint64(0));
 }
 
@@ -57,11 +84,11 @@ void ByteTally::setLineBytes(int index, int bytes)
 void ByteTally::sumLines()
 {
     m_lineBytesSum = std::accumulate(m_lineBytes.begin(), m_lineBytes.end(), qint64(0));
+    m_joinedCount = int(std::count(m_joined.begin(), m_joined.end(), 1));
 }
 
 void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
 {
-    Q_UNUSED(charsRemoved);
     if (m_uncounted > 0)
         return;
     const int blockCount = m_document->blockCount();
@@ -76,21 +103,57 @@ void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
     const int oldLast = last - (blockCount - int(m_lineBytes.size()));
 
     std::vector<int> counted;
-    recount(firstBlock, lastBlock, counted);
+    std::vector<char> joined;
+    recount(firstBlock, lastBlock, counted, joined);
     const auto oldBegin = m_lineBytes.begin() + first;
     const auto oldEnd = m_lineBytes.begin() + oldLast + 1;
+    const auto oldJoinedBegin = m_joined.begin() + first;
+    const auto oldJoinedEnd = m_joined.begin() + oldLast + 1;
     m_lineBytesSum -= std::accumulate(oldBegin, oldEnd, qint64(0));
     m_lineBytesSum += std::accumulate(counted.begin(), counted.end(), qint64(0));
+    m_joinedCount -= int(std::count(oldJoinedBegin, oldJoinedEnd, 1));
+    m_joinedCount += int(std::count(joined.begin(), joined.end(), 1));
+    // The break before the block where a change starts is never part of the change: that block
+    // still continues the line before it, or not. But a removal that empties a block from its
+    // start makes Qt take that block away and leave the next block, and its format, in its place;
+    // the mark is set back, in the same undo step.
+    const bool wasJoined = *oldJoinedBegin;
+    const bool markLost = charsRemoved > 0 && first > 0 && joined.front() != wasJoined;
+    if (markLost) {
+        m_joinedCount += wasJoined ? 1 : -1;
+        joined.front() = wasJoined;
+    }
     if (oldEnd - oldBegin == qsizetype(counted.size())) {
         std::copy(counted.begin(), counted.end(), oldBegin);
+        std::copy(joined.begin(), joined.end(), oldJoinedBegin);
     } else {
         const auto at = m_lineBytes.erase(oldBegin, oldEnd);
         m_lineBytes.insert(at, counted.begin(), counted.end());
+        const auto joinedAt = m_joined.erase(oldJoinedBegin, oldJoinedEnd);
+        m_joined.insert(joinedAt, joined.begin(), joined.end());
+    }
+    if (markLost) {
+        QTextCursor mark(firstBlock);
+        mark.joinPreviousEditBlock();
+        mark.setBlockFormat(wasJoined ? linepieces::joinedFormat() : QTextBlockFormat());
+        mark.endEditBlock();
     }
 }
 
-void ByteTally::recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out) const
+void ByteTally::recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out,
+                        std::vector<char> &joined) const
 {
+    // Blocks of one format are all joined or none: each format is looked at once, and where the
+    // document has never had a piece, no block is.
+    const size_t begin = joined.size();
+    if (first != last && !hasJoinedFormat()) {
+        joined.resize(begin + size_t(last.blockNumber() - first.blockNumber() + 1), 0);
+    } else {
+        readJoined(first, last, joined);
+    }
+    if (first == m_document->firstBlock())
+        joined[begin] = 0; // the first block has no line before it to continue
+
     const int from = first.position();
     const int to = last.position() + last.length() - 1;
     // One line is read alone. A large part of the text is cut from the whole raw text, which the
@@ -122,4 +185,27 @@ void ByteTally::recount(const QTextBlock &first, const QTextBlock &last, std::ve
         }
     }
     out.push_back(bytes);
+}
+
+bool ByteTally::hasJoinedFormat() const
+{
+    // The document keeps every format it has had; there are a handful.
+    const QList<QTextFormat> formats = m_document->allFormats();
+    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
+        return format.isBlockFormat() && format.boolProperty(linepieces::joinedProperty);
+    });
+}
+
+void ByteTally::readJoined(const QTextBlock &first, const QTextBlock &last, std::vector<char> &joined) const
+{
+    int plainFormat = -1;
+    int joinedFormat = -1;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const int format = block.blockFormatIndex();
+        if (format != plainFormat && format != joinedFormat)
+            (linepieces::isJoined(block) ? joinedFormat : plainFormat) = format;
+        joined.push_back(format == joinedFormat);
+        if (block == last)
+            break;
+    }
 }

@@ -1,15 +1,20 @@
 #include "document/LineSnapshot.h"
 
-LineSnapshot::LineSnapshot(QString rawText) : m_text(std::move(rawText))
+LineSnapshot::LineSnapshot(QString rawText, const std::vector<char> &joined) : m_text(std::move(rawText))
 {
     const QStringView text(m_text);
     qsizetype start = 0;
+    size_t block = 0;
+    m_starts.push_back(0);
     for (;;) {
-        m_starts.push_back(int(start));
         const qsizetype end = text.indexOf(QChar::ParagraphSeparator, start);
         if (end < 0)
             break;
         start = end + 1;
+        if (++block < joined.size() && joined[block])
+            m_hasPieces = true;
+        else
+            m_starts.push_back(int(start));
     }
     m_starts.push_back(int(text.size()) + 1);
 }

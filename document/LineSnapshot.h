@@ -6,16 +6,23 @@
 #include <vector>
 
 // A copy of a text document's lines in which each line is found by its number without a search:
-// the document's raw text (lines split by U+2029) and where each line starts in it.
+// the document's raw text (blocks split by U+2029) and where each line starts in it. A line held
+// as pieces (LinePieces.h) spans several blocks: the breaks between them stay in its text.
 class LineSnapshot {
 public:
-    explicit LineSnapshot(QString rawText);
+    // `joined` flags the blocks that continue the line before them; empty when none does.
+    explicit LineSnapshot(QString rawText, const std::vector<char> &joined = {});
 
     int lineCount() const { return int(m_starts.size()) - 1; }
+    // Where line `line` starts in the raw text.
     int start(int line) const { return m_starts[size_t(line)]; }
+    // Line `line` as the raw text holds it, with the breaks between its pieces.
     QStringView line(int line) const;
+    // Some line is held as pieces.
+    bool hasPieces() const { return m_hasPieces; }
 
 private:
     QString m_text;
     std::vector<int> m_starts; // each line's start, then the end of the text plus one
+    bool m_hasPieces = false;
 };

@@ -1,10 +1,12 @@
 #include "editor/EditArea.h"
 
 #include "document/ByteTally.h"
+#include "document/LinePieces.h"
 #include "document/TextFile.h"
 #include "document/TextFormat.h"
 #include "editor/DroppedFile.h"
 #include "editor/FileFill.h"
+#include "editor/LineInsertion.h"
 #include "editor/LineLayout.h"
 #include "editor/LineRewrite.h"
 
@@ -28,15 +30,17 @@
 int EditLines::Count() const
 {
     const QTextDocument *document = m_edit.document();
-    const int blocks = document->blockCount();
-    return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+    const int lines = m_edit.blockLines();
+    const QTextBlock last = document->lastBlock();
+    const bool lastEmptyLine = last.length() <= 1 && (m_edit.m_tally->joinedCount() == 0 || !linepieces::isJoined(last));
+    return lastEmptyLine ? lines - 1 : lines;
 }
 
 bool EditLines::isLine(int index) const
 {
-    // Every block but the last is a line; finding the last block costs a search of its own.
-    const int blocks = m_edit.document()->blockCount();
-    return index >= 0 && (index < blocks - 1 || (index == blocks - 1 && index < Count()));
+    // Every line but the last is a line of the text; finding the last block costs a search of its own.
+    const int lines = m_edit.blockLines();
+    return index >= 0 && (index < lines - 1 || (index == lines - 1 && index < Count()));
 }
 
 QByteArray EditLines::Strings(int index) const
@@ -111,7 +115,11 @@ EditArea::~EditArea()
 
 QByteArray EditArea::Text() const
 {
-    return textformat::encode(document()->toRawText(), m_codec);
+    if (m_tally->joinedCount() == 0)
+        return textformat::encode(document()->toRawText(), m_codec);
+    QString text = document()->toRawText();
+    linepieces::joinPieces(text, m_tally->joinedBlocks());
+    return textformat::encode(text, m_codec);
 }
 
 QByteArray EditArea::FileContent() const
@@ -149,6 +157,8 @@ std::vector<DocumentCodec::Unheld> EditArea::UnheldIn(const DocumentCodec &codec
 QString EditArea::plainLines() const
 {
     QString text = document()->toRawText();
+    if (m_tally->joinedCount() > 0)
+        linepieces::joinPieces(text, m_tally->joinedBlocks());
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
 }
@@ -189,28 +199,56 @@ int EditArea::SelStart() const
 
 int EditArea::LineFromChar(int position) const
 {
-    return document()->findBlock(position).blockNumber();
+    return m_tally->lineOfBlock(document()->findBlock(position).blockNumber());
 }
 
 int EditArea::LineIndex(int line) const
 {
-    return document()->findBlockByNumber(line).position();
+    return document()->findBlockByNumber(m_tally->firstBlockOfLine(line)).position();
+}
+
+int EditArea::blockLines() const
+{
+    return document()->blockCount() - m_tally->joinedCount();
+}
+
+std::pair<int, int> EditArea::lineRange(int index) const
+{
+    const QTextBlock first = document()->findBlockByNumber(m_tally->firstBlockOfLine(index));
+    QTextBlock last = first;
+    if (m_tally->joinedCount() > 0) {
+        for (QTextBlock next = last.next(); next.isValid() && linepieces::isJoined(next); next = next.next())
+            last = next;
+    }
+    return {first.position(), last.position() + last.length() - 1 - first.position()};
 }
 
 QByteArray EditArea::lineBytes(int index) const
 {
-    return m_codec.encode(document()->findBlockByNumber(index).text());
+    const QTextBlock first = document()->findBlockByNumber(m_tally->firstBlockOfLine(index));
+    if (m_tally->joinedCount() == 0)
+        return m_codec.encode(first.text());
+    QString line = first.text();
+    for (QTextBlock next = first.next(); next.isValid() && linepieces::isJoined(next); next = next.next())
+        line += next.text();
+    return m_codec.encode(line);
 }
 
 void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> lineBytes)
 {
     const QScopedValueRollback replacing(m_replacing, true);
-    // QPlainTextEdit::setPlainText does the same and then gives every character the caret's
-    // character format in a second pass over the whole text. The area's text has no formats, and
-    // filling the document directly takes a sixth less time on a large file.
+    // QPlainTextEdit::setPlainText empties the document and fills it, and then gives every
+    // character the caret's character format in a second pass over the whole text. The area's
+    // text has no formats, and filling the document directly takes a sixth less time on a large
+    // file.
     {
         const ByteTally::Uncounted uncounted(*m_tally);
-        document()->setPlainText(text);
+        QTextDocument *doc = document();
+        const bool undo = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        doc->clear();
+        ::appendLines(*doc, text, false);
+        doc->setUndoRedoEnabled(undo);
     }
     if (lineBytes)
         m_tally->reset(std::move(*lineBytes), m_codec);
@@ -234,9 +272,8 @@ void EditArea::appendLines(const QString &text, const std::vector<int> &lineByte
     const int down = verticalScrollBar()->value();
     {
         const ByteTally::Uncounted uncounted(*m_tally);
-        QTextCursor at(document());
-        at.movePosition(QTextCursor::End);
-        at.insertText(u'\n' + text);
+        // A line too long for one block goes in as pieces; the tally then counts the blocks.
+        ::appendLines(*document(), text, false);
     }
     m_tally->appendLines(lineBytes);
     document()->setModified(false);
@@ -345,6 +382,10 @@ void EditArea::keyPressEvent(QKeyEvent *event)
         event->accept(); // its command is disabled
         return;
     }
+    if (m_tally->joinedCount() > 0 && !isReadOnly() && editAcrossPieces(event)) {
+        event->accept();
+        return;
+    }
     const QString storable = storableHere(event->text());
     if (storable == event->text()) {
         QPlainTextEdit::keyPressEvent(event);
@@ -354,6 +395,51 @@ void EditArea::keyPressEvent(QKeyEvent *event)
                       ushort(event->count()));
     QPlainTextEdit::keyPressEvent(&reduced);
     event->setAccepted(reduced.isAccepted());
+}
+
+bool EditArea::editAcrossPieces(const QKeyEvent *event)
+{
+    QTextCursor cursor = textCursor();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        // Qt's new block would copy the format of a piece, and continue the line it ends.
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        cursor.insertBlock(QTextBlockFormat());
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return true;
+    }
+    if (cursor.hasSelection())
+        return false;
+    if (event->key() == Qt::Key_Backspace && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        // Qt would delete the boundary, which is no character: the pieces would merge and nothing
+        // seem to happen. The character before is the last of an earlier piece, empty ones passed.
+        QTextBlock block = cursor.block();
+        if (!cursor.atBlockStart() || !linepieces::isJoined(block))
+            return false;
+        do
+            block = block.previous();
+        while (block.length() == 1 && linepieces::isJoined(block));
+        QTextCursor before(document());
+        before.setPosition(block.position() + block.length() - 1);
+        before.deletePreviousChar();
+        ensureCursorVisible();
+        return true;
+    }
+    if (event->matches(QKeySequence::Delete)) {
+        if (!cursor.atBlockEnd())
+            return false;
+        QTextBlock next = cursor.block().next();
+        if (!next.isValid() || !linepieces::isJoined(next))
+            return false;
+        while (next.length() == 1 && next.next().isValid() && linepieces::isJoined(next.next()))
+            next = next.next();
+        QTextCursor(next).deleteChar();
+        return true;
+    }
+    return false;
 }
 
 void EditArea::inputMethodEvent(QInputMethodEvent *event)
@@ -400,16 +486,34 @@ void EditArea::insertFromMimeData(const QMimeData *source)
     } else {
         return;
     }
-    QMimeData plain;
-    plain.setText(storableHere(text));
-    QPlainTextEdit::insertFromMimeData(&plain);
+    text = storableHere(text);
+    if (m_tally->joinedCount() == 0 && text.size() <= linepieces::longestWholeLine) {
+        QMimeData plain;
+        plain.setText(text);
+        QPlainTextEdit::insertFromMimeData(&plain);
+        return;
+    }
+    // Its line breaks must start lines even inside a piece, and a line too long for one block
+    // goes in as pieces.
+    if (isReadOnly())
+        return;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    QTextCursor cursor = textCursor();
+    insertLines(cursor, text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 QMimeData *EditArea::createMimeDataFromSelection() const
 {
     // For other programs the plain characters, lines joined with LF as the desktop expects, and
     // no formatted copy; for this program the exact bytes beside them.
-    const QString selected = textCursor().selectedText();
+    const QTextCursor selection = textCursor();
+    QString selected = selection.selectedText();
+    if (m_tally->joinedCount() > 0)
+        linepieces::joinPieces(selected, m_tally->joinedBlocks(), document()->findBlock(selection.selectionStart()).blockNumber());
     QString text(selected.size(), Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *end = begin;

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class ByteTally;
@@ -145,6 +146,15 @@ private:
     void endFill(bool finished);
     // Line `index`, which must exist, in the document's encoding, read from the document.
     QByteArray lineBytes(int index) const;
+    // Where line `index` starts, and how many characters it spans, the breaks between its pieces
+    // included.
+    std::pair<int, int> lineRange(int index) const;
+    // The number of lines, a last empty one included.
+    int blockLines() const;
+    // Keys that edit across the boundary between two pieces of a line: Enter makes a block that
+    // starts a line, Backspace at the start of a piece deletes the character before it, Delete at
+    // the end of one the character after it. Returns whether the key was taken.
+    bool editAcrossPieces(const QKeyEvent *event);
     void notifySelectionChange();
     bool isCommandKey(const QKeyEvent *event) const;
     // Text from outside as it may go in where the caret is: what the document can store, read

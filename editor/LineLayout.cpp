@@ -39,6 +39,9 @@ void LineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         } else if (const QTextBlock previous = block.previous(); previous.isValid()) {
             charsAdded += from - previous.position();
             from = previous.position();
+        } else {
+            // The only block: with its layout let go, Qt's layout leaves it to blockBoundingRect.
+            const_cast<QTextBlock &>(block).clearLayout();
         }
     }
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);

@@ -1,7 +1,9 @@
 #include "editor/LineRewrite.h"
 
 #include "document/ByteTally.h"
+#include "document/LinePieces.h"
 #include "editor/EditArea.h"
+#include "editor/LineInsertion.h"
 
 #include <QApplication>
 #include <QScopedValueRollback>
@@ -9,6 +11,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <tuple>
 
 LineRewrite::LineRewrite(EditArea &edit) : m_edit(edit), m_cursor(edit.document())
 {
@@ -85,21 +88,26 @@ void LineRewrite::forgetLines()
 QByteArray LineRewrite::line(int index)
 {
     if (!m_snapshot) {
-        m_snapshot.emplace(m_edit.document()->toRawText());
+        m_snapshot.emplace(m_edit.document()->toRawText(), m_edit.m_tally->joinedBlocks());
         m_written.assign(size_t(m_snapshot->lineCount()), false);
         m_lastWritten = -1;
         m_shift = 0;
     }
-    if (!m_written[size_t(index)])
-        return m_edit.m_codec.encode(m_snapshot->line(index));
-    return m_edit.lineBytes(index);
+    if (m_written[size_t(index)])
+        return m_edit.lineBytes(index);
+    const QStringView line = m_snapshot->line(index);
+    if (!m_snapshot->hasPieces())
+        return m_edit.m_codec.encode(line);
+    QString whole = line.toString();
+    whole.remove(QChar::ParagraphSeparator);
+    return m_edit.m_codec.encode(whole);
 }
 
 void LineRewrite::setLine(int index, const QByteArray &bytes)
 {
     const QScopedValueRollback busy(m_busy, true);
     openEdit();
-    const QString text = m_edit.m_codec.decode(std::string_view(bytes.constData(), size_t(bytes.size())));
+    QString text = m_edit.m_codec.decode(std::string_view(bytes.constData(), size_t(bytes.size())));
     int start = 0;
     int length = 0;
     if (m_snapshot && index > m_lastWritten) {
@@ -107,29 +115,49 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
         start = m_snapshot->start(index) + m_shift;
         length = int(m_snapshot->line(index).size());
     } else {
-        const QTextBlock block = m_edit.document()->findBlockByNumber(index);
-        start = block.position();
-        length = block.length() - 1;
+        std::tie(start, length) = m_edit.lineRange(index);
     }
     m_cursor.setPosition(start);
     m_cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    m_cursor.insertText(text);
+    const bool addsLines = text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
+    // Where lines are held as pieces, or the new line must be, lines and blocks are counted apart:
+    // the line goes in through insertLines, the tally counts the edit, and the edit is closed at
+    // once so that the next write finds lines by what the tally knows.
+    const bool pieces = m_edit.m_tally->joinedCount() > 0 || (m_snapshot && m_snapshot->hasPieces()) ||
+                        text.size() > linepieces::longestWholeLine;
+    // The document's length is no field of its own: it is read only where pieces make it needed.
+    const int charactersBefore = pieces ? m_edit.document()->characterCount() : 0;
+    if (pieces) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        // A line starts with a block of its own: Qt may leave a piece's format where the line's
+        // first block was.
+        m_cursor.removeSelectedText();
+        m_cursor.setBlockFormat(QTextBlockFormat());
+        insertLines(m_cursor, text);
+    } else {
+        m_cursor.insertText(text);
+    }
     m_wrote = true;
     m_changedText = m_changedText || length > 0 || !text.isEmpty();
 
-    const bool addsLines = text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
     if (addsLines) {
         // Lines after this one have moved: what the rewrite knew of them is let go, and the tally
         // counts the edit once it is closed.
         forgetLines();
         m_lengthsTold = false;
-        return;
+    } else {
+        if (pieces)
+            m_lengthsTold = false;
+        else if (m_lengthsTold)
+            m_edit.m_tally->setLineBytes(index, int(bytes.size()));
+        if (m_snapshot) {
+            m_written[size_t(index)] = true;
+            m_lastWritten = std::max(m_lastWritten, index);
+            m_shift += pieces ? m_edit.document()->characterCount() - charactersBefore : int(text.size()) - length;
+        }
     }
-    if (m_lengthsTold)
-        m_edit.m_tally->setLineBytes(index, int(bytes.size()));
-    if (m_snapshot) {
-        m_written[size_t(index)] = true;
-        m_lastWritten = std::max(m_lastWritten, index);
-        m_shift += int(text.size()) - length;
-    }
+    if (pieces)
+        closeEdit();
 }

@@ -1,6 +1,8 @@
 #include "editor/EditArea.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <atomic>
@@ -51,6 +53,8 @@ class LineLayoutTest : public QObject {
 private slots:
     void shorteningTheWidestLineLaysOutOnlyWhatIsShown_data();
     void shorteningTheWidestLineLaysOutOnlyWhatIsShown();
+    void oneLineReachesItsEndWithTheScrollBar_data();
+    void oneLineReachesItsEndWithTheScrollBar();
 };
 
 void LineLayoutTest::shorteningTheWidestLineLaysOutOnlyWhatIsShown_data()
@@ -96,6 +100,40 @@ void LineLayoutTest::shorteningTheWidestLineLaysOutOnlyWhatIsShown()
     // Qt's own layout makes a layout object for every line here: some 30,000 allocations. Laying
     // out the edited and the shown lines takes a few hundred.
     QVERIFY2(made < lines / 4, qPrintable(QStringLiteral("%1 allocations for one edit").arg(made)));
+}
+
+void LineLayoutTest::oneLineReachesItsEndWithTheScrollBar_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("one line") << QByteArray(2000, '=');
+    QTest::newRow("one line and a break") << QByteArray(2000, '=') + "\r\n";
+}
+
+void LineLayoutTest::oneLineReachesItsEndWithTheScrollBar()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir folder;
+    QFile out(folder.filePath("line.txt"));
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    out.close();
+    EditArea edit;
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+
+    edit.Lines()->LoadFromFile(out.fileName());
+    QCoreApplication::processEvents();
+    // Typing in the line widens it again.
+    QTextCursor end(edit.document()->firstBlock());
+    end.movePosition(QTextCursor::EndOfBlock);
+    edit.setTextCursor(end);
+    QTest::keyClicks(&edit, QStringLiteral("=="));
+    QCoreApplication::processEvents();
+
+    const qreal lineWidth = edit.document()->firstBlock().layout()->lineAt(0).naturalTextWidth();
+    QScrollBar *bar = edit.horizontalScrollBar();
+    QVERIFY2(bar->maximum() + edit.viewport()->width() >= lineWidth,
+             qPrintable(QStringLiteral("%1 + %2 < %3").arg(bar->maximum()).arg(edit.viewport()->width()).arg(lineWidth)));
 }
 
 QTEST_MAIN(LineLayoutTest)
