@@ -641,7 +641,9 @@ void TMainForm::findNext()
                         FindDialogBox->wholeWord(), FindDialogBox->matchCase(), FindDialogBox->searchDown());
     };
     QTextCursor hit = find();
-    if (hit.isNull() && MainEdit->Filling()) {
+    // A hit at the end of what is in may go on, or have a word go on, in what is still to come.
+    const int filledEnd = MainEdit->document()->characterCount() - 1;
+    if (MainEdit->Filling() && (hit.isNull() || hit.selectionEnd() == filledEnd)) {
         WaitCursor wait;
         MainEdit->FinishFill();
         hit = find();

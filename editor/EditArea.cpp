@@ -258,7 +258,7 @@ void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> 
     setTextCursor(QTextCursor(document()));
 }
 
-void EditArea::appendLines(const QString &text, const std::vector<int> &lineBytes)
+void EditArea::appendLines(const QString &text, const std::vector<int> &lineBytes, bool continuesLastLine)
 {
     const QScopedValueRollback replacing(m_replacing, true);
     // A caret at the end would move along with the text added there: it is put back, and the
@@ -270,12 +270,19 @@ void EditArea::appendLines(const QString &text, const std::vector<int> &lineByte
     const int anchor = caret.anchor();
     const int across = horizontalScrollBar()->value();
     const int down = verticalScrollBar()->value();
-    {
+    // Lines that each become one new block are counted by the decoder already (a line has no more
+    // characters than bytes); a line that continues, or may go in as pieces, the tally counts
+    // from the document's change, block by block.
+    const bool newBlocks = !continuesLastLine
+                           && std::all_of(lineBytes.begin(), lineBytes.end(),
+                                          [](int bytes) { return bytes <= linepieces::longestWholeLine; });
+    if (newBlocks) {
         const ByteTally::Uncounted uncounted(*m_tally);
-        // A line too long for one block goes in as pieces; the tally then counts the blocks.
         ::appendLines(*document(), text, false);
+        m_tally->appendLines(lineBytes);
+    } else {
+        ::appendLines(*document(), text, continuesLastLine);
     }
-    m_tally->appendLines(lineBytes);
     document()->setModified(false);
     if (carried) {
         QTextCursor back(document());
@@ -303,6 +310,12 @@ void EditArea::startFill(FileFill *fill)
     m_scrollPolicy = verticalScrollBarPolicy();
     if (m_scrollPolicy == Qt::ScrollBarAsNeeded)
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Qt sets the scroll range after each change by laying out the last screenful of lines; for a
+    // long line held as pieces that is some twenty blocks of thousands of characters, after every
+    // slice. Centred scrolling takes the range from the line count alone; the view can meanwhile
+    // go half a page past the last line.
+    m_centerOnScroll = centerOnScroll();
+    setCenterOnScroll(true);
     connect(fill, &FileFill::progress, this, [this](int percent) {
         emit FillProgress(percent);
         notifySelectionChange();
@@ -344,6 +357,7 @@ void EditArea::endFill(bool finished)
     document()->setUndoRedoEnabled(true);
     document()->setModified(false);
     setVerticalScrollBarPolicy(m_scrollPolicy);
+    setCenterOnScroll(m_centerOnScroll);
     if (finished)
         emit FillFinished();
     notifySelectionChange();

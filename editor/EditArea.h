@@ -137,9 +137,10 @@ private:
     // caret at its start. The tally takes the lines' lengths when they are known, and counts the
     // lines once otherwise; the selection-change event is left to the caller.
     void replaceText(const QString &text, std::optional<std::vector<int>> lineBytes = std::nullopt);
-    // Lines split by '\n', of these byte lengths, added after the last line as lines of their own;
-    // not undoable, and the caret and the view stay where they were.
-    void appendLines(const QString &text, const std::vector<int> &lineBytes);
+    // Lines split by '\n', of these byte lengths, added after the last line; with
+    // `continuesLastLine` the first of them continues it, otherwise each is a line of its own.
+    // Not undoable, and the caret and the view stay where they were.
+    void appendLines(const QString &text, const std::vector<int> &lineBytes, bool continuesLastLine);
     // A file's text fills the area from `fill`; its first slice goes in now.
     void startFill(FileFill *fill);
     // The fill is over: all in (`finished`), or stopped where it was.
@@ -176,5 +177,6 @@ private:
     LineRewrite *m_rewrite = nullptr;
     FileFill *m_fill = nullptr;
     Qt::ScrollBarPolicy m_scrollPolicy = Qt::ScrollBarAsNeeded;
+    bool m_centerOnScroll = false;
     bool m_replacing = false;
 };

@@ -75,17 +75,31 @@ void FileFill::releaseFilled()
     m_released = reinterpret_cast<const char *>(to);
 }
 
-size_t FileFill::sliceEnd(std::string_view text, size_t from, size_t bytes)
+FileFill::Cut FileFill::sliceEnd(std::string_view text, size_t from, size_t bytes)
 {
     if (bytes >= text.size() - from)
-        return text.size();
-    size_t end = text.find_first_of("\r\n", from + bytes);
-    if (end == std::string_view::npos)
-        return text.size();
+        return {text.size(), false};
+    // The break is looked for no further than one more slice: a line of many megabytes is not
+    // read to its end for each of its slices.
+    const size_t target = from + bytes;
+    const std::string_view near = text.substr(target, bytes + 1);
+    const size_t breakNear = std::min(near.find('\n'), near.find('\r'));
+    size_t end = target + breakNear;
+    if (breakNear == std::string_view::npos) {
+        if (target + near.size() == text.size())
+            return {text.size(), false};
+        end = target;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x40)
+            ++end;
+        if (end == text.size())
+            return {text.size(), false};
+        if (text[end] != '\r' && text[end] != '\n')
+            return {end, false};
+    }
     // Neither byte is ever part of a character: only a CR LF must not be cut in two.
     if (text[end] == '\n' && end > from && text[end - 1] == '\r')
         --end;
-    return end;
+    return {end, true};
 }
 
 void FileFill::fillSlice(size_t bytes)
@@ -93,20 +107,21 @@ void FileFill::fillSlice(size_t bytes)
     QElapsedTimer timer;
     timer.start();
     const size_t start = m_next;
-    const size_t end = sliceEnd(m_text, start, bytes);
+    const auto [end, atBreak] = sliceEnd(m_text, start, bytes);
     textformat::DecodedText decoded = textformat::decode(m_text.substr(start, end - start), m_codec);
     if (!m_started) {
         m_started = true;
         m_edit.replaceText(decoded.text, std::move(decoded.lineBytes));
     } else {
-        m_edit.appendLines(decoded.text, decoded.lineBytes);
+        m_edit.appendLines(decoded.text, decoded.lineBytes, m_insideLine);
     }
+    m_insideLine = !atBreak;
     if (end == m_text.size()) {
         m_next = end;
         m_done = true;
         return;
     }
-    m_next = end + (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
+    m_next = !atBreak ? end : end + (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
     releaseFilled();
 
     // The next slice takes as much as this one could in the time aimed at, changing by no more

@@ -36,9 +36,17 @@ public:
     // Texts up to this many bytes go in as one slice.
     static constexpr size_t wholeBytes = 512 * 1024;
 
-    // Where a slice of `text` from `from` of about `bytes` bytes ends: where the first line break
-    // at or after `from + bytes` starts (never between the CR and the LF of one), or at the end.
-    static size_t sliceEnd(std::string_view text, size_t from, size_t bytes);
+    // Where a slice of `text` from `from` of about `bytes` bytes ends, and whether a line break
+    // starts there: at the first break at or after `from + bytes` (never between the CR and the LF
+    // of one), or at the end. A line that goes on for more than another `bytes` past that point
+    // is cut inside, before the first byte below 0x40 there: in Shift-JIS and UTF-8 alike such a
+    // byte is a character of its own, never part of another.
+    struct Cut {
+        size_t end;
+        bool atBreak;
+        bool operator==(const Cut &) const = default;
+    };
+    static Cut sliceEnd(std::string_view text, size_t from, size_t bytes);
 
 signals:
     // A slice went in; not sent for the last one.
@@ -58,10 +66,13 @@ private:
     // The file's bytes up to here are given back.
     const char *m_released = nullptr;
     DocumentCodec m_codec;
-    // Where the next slice starts in m_text: after the line break that ended the last slice. A
-    // slice that ends at a break is always followed by one, even an empty last line.
+    // Where the next slice starts in m_text: after the line break that ended the last slice, or
+    // where it cut a long line. A slice that ends at a break is always followed by one, even an
+    // empty last line.
     size_t m_next = 0;
     bool m_started = false;
+    // The last slice ended inside a line: the next one continues it.
+    bool m_insideLine = false;
     bool m_done = false;
     size_t m_sliceBytes = firstBytes;
     static constexpr size_t firstBytes = 64 * 1024;

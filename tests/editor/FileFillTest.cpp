@@ -66,6 +66,8 @@ struct Filling {
 };
 
 const QByteArray large = manyLines(2 * FileFill::wholeBytes, {"\r\n"}, "\x93\xfa\x96\x7b");
+// One line of 3 MB, Japanese and ASCII.
+const QByteArray longLine = QByteArray(3 * 1024 * 1024 / 16, 'x').replace("x", "\x93\xfa\x96\x7b\x8c\xea a=b;(c) ") + "\r\nend";
 
 } // namespace
 
@@ -77,6 +79,7 @@ private slots:
     void theWholeFileGoesInExactly_data();
     void theWholeFileGoesInExactly();
     void aSmallFileGoesInAtOnce();
+    void theTextCannotChangeWhileFilling_data();
     void theTextCannotChangeWhileFilling();
     void theCaretStaysWhereTheUserLeftIt();
     void anotherOpenOrNewStopsTheFill();
@@ -89,13 +92,22 @@ void FileFillTest::sliceEndsWhereALineBreakStarts_data()
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("bytes");
     QTest::addColumn<int>("end");
-    QTest::newRow("a LF after the size") << QByteArray("abcd\nef") << 0 << 2 << 4;
-    QTest::newRow("the size reaches a lone CR") << QByteArray("ab\rcd") << 0 << 2 << 2;
-    QTest::newRow("the size reaches the CR of CR LF") << QByteArray("ab\r\ncd") << 0 << 2 << 2;
-    QTest::newRow("the size reaches the LF of CR LF") << QByteArray("ab\r\ncd") << 0 << 3 << 2;
-    QTest::newRow("from a later line") << QByteArray("ab\r\ncd\r\nef") << 4 << 1 << 6;
-    QTest::newRow("no break after the size") << QByteArray("ab\ncdef") << 0 << 4 << 7;
-    QTest::newRow("the size covers the rest") << QByteArray("ab\ncd") << 3 << 2 << 5;
+    QTest::addColumn<bool>("atBreak");
+    QTest::newRow("a LF after the size") << QByteArray("abcd\nef") << 0 << 2 << 4 << true;
+    QTest::newRow("the size reaches a lone CR") << QByteArray("ab\rcd") << 0 << 2 << 2 << true;
+    QTest::newRow("the size reaches the CR of CR LF") << QByteArray("ab\r\ncd") << 0 << 2 << 2 << true;
+    QTest::newRow("the size reaches the LF of CR LF") << QByteArray("ab\r\ncd") << 0 << 3 << 2 << true;
+    QTest::newRow("from a later line") << QByteArray("ab\r\ncd\r\nef") << 4 << 1 << 6 << true;
+    QTest::newRow("no break after the size") << QByteArray("ab\ncdef") << 0 << 4 << 7 << false;
+    QTest::newRow("the size covers the rest") << QByteArray("ab\ncd") << 3 << 2 << 5 << false;
+    // A line that goes on for more than another slice is cut inside, where a character starts.
+    QTest::newRow("a long line, cut before a blank") << QByteArray("abcdefgh ijklmnopqrstuvwxyz\n") << 0 << 4 << 8 << false;
+    QTest::newRow("a long line, cut before '='") << QByteArray("abcdefgh=ijklmnopqrstuvwxyz") << 0 << 4 << 8 << false;
+    QTest::newRow("Shift-JIS pairs, whose trail bytes may look like letters, are not cut")
+        << QByteArray("\x82\xa0\x83\x41\x83\x42\x83\x43;\x83\x44\x83\x45\x83\x46\x83\x47\x83\x48") << 0 << 3 << 8 << false;
+    QTest::newRow("a long line without such a byte runs to its break")
+        << QByteArray("abcdefghijklmnopqrstuvwxyz\r\nab") << 0 << 4 << 26 << true;
+    QTest::newRow("a line that ends within another slice is not cut") << QByteArray("abcd efg\nhij") << 0 << 4 << 8 << true;
 }
 
 void FileFillTest::sliceEndsWhereALineBreakStarts()
@@ -104,8 +116,11 @@ void FileFillTest::sliceEndsWhereALineBreakStarts()
     QFETCH(int, from);
     QFETCH(int, bytes);
     QFETCH(int, end);
-    QCOMPARE(int(FileFill::sliceEnd(std::string_view(text.constData(), size_t(text.size())), size_t(from), size_t(bytes))),
-             end);
+    QFETCH(bool, atBreak);
+    const FileFill::Cut cut =
+        FileFill::sliceEnd(std::string_view(text.constData(), size_t(text.size())), size_t(from), size_t(bytes));
+    QCOMPARE(int(cut.end), end);
+    QCOMPARE(cut.atBreak, atBreak);
 }
 
 void FileFillTest::theWholeFileGoesInExactly_data()
@@ -115,6 +130,7 @@ void FileFillTest::theWholeFileGoesInExactly_data()
     QTest::newRow("every kind of break, empty lines, an empty last line")
         << manyLines(2 * FileFill::wholeBytes, {"\r\n", "\n", "\r", "\r\n\r\n", "\r\r", "\n\n"}, "\x82\xa0") + "\r\n";
     QTest::newRow("no break at the end") << manyLines(2 * FileFill::wholeBytes, {"\n"}, "") + "last";
+    QTest::newRow("one line of 3 MB, cut inside") << longLine;
     QTest::newRow("UTF-8 with its mark, and bytes that are no character")
         << "\xef\xbb\xbf" + manyLines(2 * FileFill::wholeBytes, {"\r\n", "\n"}, "\xe6\x97\xa5\xe6\x9c\xac\xff");
 }
@@ -129,7 +145,7 @@ void FileFillTest::theWholeFileGoesInExactly()
 
     // The first lines are in at once, the rest comes from the event loop.
     QVERIFY(fill.edit.Filling());
-    QVERIFY(fill.edit.Lines()->Count() > 100);
+    QVERIFY(fill.edit.TextLength() > 0);
     QVERIFY(fill.edit.TextLength() < whole.size());
     QCoreApplication::processEvents();
     const int firstRange = fill.edit.verticalScrollBar()->maximum();
@@ -155,18 +171,28 @@ void FileFillTest::aSmallFileGoesInAtOnce()
     QCOMPARE(fill.edit.Lines()->Count(), 2);
 }
 
+void FileFillTest::theTextCannotChangeWhileFilling_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("many lines") << large;
+    QTest::newRow("one line held as pieces") << longLine;
+}
+
 void FileFillTest::theTextCannotChangeWhileFilling()
 {
-    Filling fill(large);
+    QFETCH(QByteArray, bytes);
+    Filling fill(bytes);
     EditArea &edit = fill.edit;
     QVERIFY(edit.Filling());
     edit.setFocus();
-    edit.moveCursor(QTextCursor::Down);
+    // At the start of the second block: a line's, or a piece's, where the keys join pieces.
+    edit.setTextCursor(QTextCursor(edit.document()->findBlockByNumber(1)));
 
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QCoreApplication::sendEvent(edit.viewport(), &typed);
-    QKeyEvent erased(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QCoreApplication::sendEvent(edit.viewport(), &erased);
+    for (const auto &[key, text] : {std::pair{Qt::Key_A, QStringLiteral("a")}, {Qt::Key_Backspace, QString()},
+                                    {Qt::Key_Return, QString()}, {Qt::Key_Left, QString()}, {Qt::Key_Delete, QString()}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(edit.viewport(), &press);
+    }
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("日本"));
     QCoreApplication::sendEvent(&edit, &committed);
@@ -179,7 +205,7 @@ void FileFillTest::theTextCannotChangeWhileFilling()
     edit.undo();
 
     QVERIFY(waitForFill(edit));
-    QCOMPARE(edit.FileContent(), readWhole(large));
+    QCOMPARE(edit.FileContent(), readWhole(bytes));
     QVERIFY(!edit.Modified());
     QVERIFY(!edit.document()->isUndoAvailable());
 }
