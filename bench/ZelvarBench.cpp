@@ -6,6 +6,7 @@
 #include "bytes/Encoding.h"
 #include "bytes/Lines.h"
 #include "document/ByteTally.h"
+#include "document/Cp932Codec.h"
 #include "document/TextFormat.h"
 #include "editor/EditArea.h"
 #include "editor/LargeAllocations.h"
@@ -240,6 +241,32 @@ void BM_LoadUtf8(benchmark::State &state)
     load(state, Document::utf8());
 }
 
+// A minified file: one line of 20 MB, Japanese and ASCII, held as pieces. The same measures as
+// the open above; the whole of it goes in while the event loop runs.
+void BM_LoadOneLongLine(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("minified.txt"));
+    const QByteArray text = Cp932Codec::instance().encode(
+        QString::fromUtf8("var x1=\"日本語テキスト\";function f(a,b){return a+b};").repeated(20 * 1024 * 1024 / 48));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        state.SkipWithError("cannot write the long line");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        auto edit = shownEditArea();
+        const OpenTimes times = openAndFill(*edit, path);
+        report(state, times.whole);
+        state.counters["first_screen_ms"] = times.firstScreen * 1e3;
+        state.counters["longest_slice_ms"] = times.longestSlice * 1e3;
+        if (edit->TextLength() != text.size() || edit->Lines()->Count() != 1)
+            state.SkipWithError("the long line lost bytes or came apart");
+    }
+    state.counters["file_MB"] = double(text.size()) / 1e6;
+}
+
 // The swap command over every line, then its undo, reported in "undo_ms" and "undo_cpu_ms": both
 // need the same document loaded and swapped first, which takes seconds.
 void BM_SwapAndUndo(benchmark::State &state)
@@ -398,6 +425,7 @@ BENCHMARK(BM_RawFill)->Apply([](benchmark::internal::Benchmark *b) { wholeDocume
 BENCHMARK(BM_Load)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
 BENCHMARK(BM_RawFillUtf8)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
 BENCHMARK(BM_LoadUtf8)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
+BENCHMARK(BM_LoadOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_SwapAndUndo)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_ByteTotalAfterEdit)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);

@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QAbstractTextDocumentLayout>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -276,13 +278,25 @@ void EditArea::appendLines(const QString &text, const std::vector<int> &lineByte
     const bool newBlocks = !continuesLastLine
                            && std::all_of(lineBytes.begin(), lineBytes.end(),
                                           [](int bytes) { return bytes <= linepieces::longestWholeLine; });
-    if (newBlocks) {
-        const ByteTally::Uncounted uncounted(*m_tally);
-        ::appendLines(*document(), text, false);
-        m_tally->appendLines(lineBytes);
-    } else {
-        ::appendLines(*document(), text, continuesLastLine);
+    // Qt repaints the whole view after every change; lines added below it need only the scroll
+    // range set again. Painting the view after every slice of a long line held as pieces (some
+    // twenty blocks of thousands of characters each) took as long as the slice itself.
+    const int blocksBefore = document()->blockCount();
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    {
+        const QSignalBlocker quiet(layout);
+        if (newBlocks) {
+            const ByteTally::Uncounted uncounted(*m_tally);
+            ::appendLines(*document(), text, false);
+            m_tally->appendLines(lineBytes);
+        } else {
+            ::appendLines(*document(), text, continuesLastLine);
+        }
     }
+    emit layout->documentSizeChanged(layout->documentSize());
+    const QTextBlock lastShown = cursorForPosition(viewport()->rect().bottomLeft()).block();
+    if (lastShown.blockNumber() >= blocksBefore - 2)
+        viewport()->update();
     document()->setModified(false);
     if (carried) {
         QTextCursor back(document());

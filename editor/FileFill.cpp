@@ -28,13 +28,16 @@ FileFill::FileFill(EditArea &edit, QByteArray file, size_t textStart, const Docu
     m_released = m_file.constData();
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        fillSlice(m_sliceBytes);
+        // The end, where the area is made editable again and its view set, comes in a turn of the
+        // event loop of its own, after the last slice's.
         if (m_done) {
             m_timer.stop();
-            emit finished();
-        } else {
-            emit progress(percent());
+            announceEnd();
+            return;
         }
+        fillSlice(m_sliceBytes);
+        if (!m_done)
+            emit progress(percent());
     });
 }
 
@@ -42,18 +45,24 @@ void FileFill::start()
 {
     fillSlice(m_text.size() <= wholeBytes ? m_text.size() : firstBytes);
     if (m_done)
-        emit finished();
+        announceEnd();
     else
         m_timer.start();
 }
 
 void FileFill::finish()
 {
-    if (m_done)
-        return;
     m_timer.stop();
     while (!m_done)
         fillSlice(largestSlice);
+    announceEnd();
+}
+
+void FileFill::announceEnd()
+{
+    if (m_announced)
+        return;
+    m_announced = true;
     emit finished();
 }
 

@@ -29,7 +29,6 @@ public:
     void start();
     // Fills the rest now.
     void finish();
-    bool done() const { return m_done; }
     // How much of the text is in, 0 to 100.
     int percent() const;
 
@@ -55,6 +54,7 @@ signals:
     void finished();
 
 private:
+    void announceEnd();
     // Fills the next slice; the first one replaces the area's text.
     void fillSlice(size_t bytes);
     // Gives the pages of the file's bytes that every slice so far has passed back to the system.
@@ -74,6 +74,7 @@ private:
     // The last slice ended inside a line: the next one continues it.
     bool m_insideLine = false;
     bool m_done = false;
+    bool m_announced = false;
     size_t m_sliceBytes = firstBytes;
     static constexpr size_t firstBytes = 64 * 1024;
     QTimer m_timer;

@@ -80,6 +80,16 @@ save = find("BM_Save", aggregate="min")
 if save:
     against_fill("save: EditLines::SaveToFile (with fsync)", save["real_time"], save["cpu_ms"], 0.2)
 
+long_line = find("BM_LoadOneLongLine", aggregate="min")
+if long_line:
+    runs_long = [r for r in runs if r["run_name"].split("/")[0] == "BM_LoadOneLongLine" and r.get("run_type") == "iteration"]
+    first = max(r["first_screen_ms"] for r in runs_long)
+    stall = max(r["longest_slice_ms"] for r in runs_long)
+    row(f"open of one line of {long_line['file_MB']:.0f} MB (minified), the whole line in",
+        f"{long_line['real_time']:.0f} ms", "no freeze", "")
+    row("  its first screen; its longest hold of the event loop after that (slowest repetition)",
+        f"{first:.0f} ms; {stall:.0f} ms", "<= 200 ms; <= 50 ms", "", first <= 200 and stall <= 50)
+
 fill_utf8 = find("BM_RawFillUtf8", aggregate="min")
 load_utf8 = find("BM_LoadUtf8", aggregate="min")
 if fill_utf8 and load_utf8:
