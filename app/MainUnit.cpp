@@ -538,18 +538,9 @@ void TMainForm::UpdateStatusBar()
     const int position = MainEdit->SelStart();
     const int line = MainEdit->LineFromChar(position);
     const int start = MainEdit->LineIndex(line);
-    // A duplicate code shows as its character and a selector: the selector takes no column; nor
-    // does the break between two pieces of a long line. Only the line's text before the caret is
-    // read.
-    QTextCursor before(MainEdit->document());
-    before.setPosition(start);
-    before.setPosition(position, QTextCursor::KeepAnchor);
-    const QString text = before.selectedText();
     const DocumentCodec &codec = MainEdit->Codec();
-    const auto selectors = std::count_if(text.begin(), text.end(), [&](QChar c) {
-        return codec.isMarker(c.unicode()) || c == QChar::ParagraphSeparator;
-    });
-    StatusPanels[1]->setText(QStringLiteral("%1行 %2桁").arg(line + 1).arg(position - start - selectors + 1));
+    StatusPanels[1]->setText(
+        QStringLiteral("%1行 %2桁").arg(line + 1).arg(position - start - columnlessBefore(start, position) + 1));
     StatusPanels[2]->setText(QStringLiteral("全 %1行 %2文字").arg(MainEdit->Lines()->Count()).arg(MainEdit->TextLength()));
     StatusPanels[3]->setText(QString());
     StatusPanelEncoding->setText(codec.name());
@@ -557,6 +548,27 @@ void TMainForm::UpdateStatusBar()
         {Encoding::ShiftJis, ActionSaveShiftJis}, {Encoding::Utf8, ActionSaveUtf8}, {Encoding::Utf8Bom, ActionSaveUtf8Bom}};
     for (const auto &[encoding, choice] : choices)
         choice->setChecked(encoding == codec.encoding());
+}
+
+qsizetype TMainForm::columnlessBefore(int lineStart, int position)
+{
+    // A duplicate code shows as its character and a selector: the selector takes no column; nor
+    // does the break between two pieces of a long line. Only the line's text before the caret is
+    // read, and only the part not read for the last count: a caret deep in a line of megabytes
+    // would otherwise have all of it read at every move, and after every slice while a file fills.
+    const DocumentCodec &codec = MainEdit->Codec();
+    ColumnlessCount &count = m_columnless;
+    if (count.lineStart != lineStart || position < count.position || count.encoding != codec.encoding())
+        count = {lineStart, lineStart, codec.encoding(), 0};
+    QTextCursor between(MainEdit->document());
+    between.setPosition(count.position);
+    between.setPosition(position, QTextCursor::KeepAnchor);
+    const QString text = between.selectedText();
+    count.characters += std::count_if(text.begin(), text.end(), [&](QChar c) {
+        return codec.isMarker(c.unicode()) || c == QChar::ParagraphSeparator;
+    });
+    count.position = position;
+    return count.characters;
 }
 
 void TMainForm::MainEditSelectionChange()

@@ -108,9 +108,11 @@ TMainForm::TMainForm(QWidget *parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
-    connect(MainEdit->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+    connect(MainEdit->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         if (removed || added)
             m_sessionAnswered = false;
+        if (position < m_columnless.position)
+            m_columnless = {};
     });
     // The session manager's Die comes as the application's Quit.
     qApp->installEventFilter(this);

@@ -14,6 +14,7 @@ class StatusBarTest : public QObject {
 private slots:
     void panels_data();
     void panels();
+    void columnFollowsChangesBeforeTheCaret();
     void panelsSitSideBySide_data();
     void panelsSitSideBySide();
     void firstShow();
@@ -66,6 +67,25 @@ void StatusBarTest::panels()
     QCOMPARE(h.parts.StatusPanels[1]->text(), caret);
     QCOMPARE(h.parts.StatusPanels[2]->text(), totals);
     QCOMPARE(h.parts.StatusPanels[3]->text(), QString());
+}
+
+void StatusBarTest::columnFollowsChangesBeforeTheCaret()
+{
+    // The column's count of characters without a column is kept between caret moves: a change
+    // before the caret made by anything but typing counts them afresh.
+    WindowHarness h;
+    h.show();
+    h.edit()->insertPlainText(QStringLiteral("abc"));
+    QCOMPARE(h.parts.StatusPanels[1]->text(), QStringLiteral("1行 4桁"));
+    QTextCursor before(h.edit()->document());
+    before.setPosition(1);
+    before.insertText(QStringLiteral("≒\uFE00≒\uFE00"));
+    QCOMPARE(h.edit()->textCursor().position(), 7);
+    QCOMPARE(h.parts.StatusPanels[1]->text(), QStringLiteral("1行 6桁"));
+    before.setPosition(1);
+    before.setPosition(3, QTextCursor::KeepAnchor);
+    before.removeSelectedText();
+    QCOMPARE(h.parts.StatusPanels[1]->text(), QStringLiteral("1行 5桁"));
 }
 
 void StatusBarTest::panelsSitSideBySide_data()
