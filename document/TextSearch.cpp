@@ -1,11 +1,120 @@
 #include "document/TextSearch.h"
 
 #include "document/Cp932Codec.h"
+#include "document/LinePieces.h"
 
 #include <QString>
+#include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// A long line held as pieces (LinePieces.h) spans several blocks, and QTextDocument::find looks
+// in one block at a time. In a document that has pieces, the search here goes line by line, by
+// the rules QTextDocument::find follows block by block; elsewhere Qt's own search runs.
+bool hasPieces(const QTextDocument *document)
+{
+    // The document keeps every format it has had; there are a handful.
+    const QList<QTextFormat> formats = document->allFormats();
+    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
+        return format.isBlockFormat() && format.boolProperty(linepieces::joinedProperty);
+    });
+}
+
+// A whole line: its blocks' text joined, and where each block starts in it and in the document.
+struct Line {
+    QTextBlock first;
+    QTextBlock last;
+    QString text;
+    std::vector<int> starts;
+    std::vector<int> positions;
+};
+
+Line lineOf(QTextBlock block)
+{
+    while (linepieces::isJoined(block) && block.previous().isValid())
+        block = block.previous();
+    Line line{block, block, {}, {}, {}};
+    for (;;) {
+        line.starts.push_back(int(line.text.size()));
+        line.positions.push_back(block.position());
+        line.text += block.text();
+        line.last = block;
+        const QTextBlock next = block.next();
+        if (!next.isValid() || !linepieces::isJoined(next))
+            return line;
+        block = next;
+    }
+}
+
+int offsetOf(const Line &line, int position)
+{
+    const size_t k = size_t(std::upper_bound(line.positions.begin(), line.positions.end(), position) - line.positions.begin()) - 1;
+    return line.starts[k] + (position - line.positions[k]);
+}
+
+// Where `offset` of the line is in the document; an end at the edge of two blocks stays in the first.
+int positionOf(const Line &line, int offset, bool end)
+{
+    const auto after = end && offset > 0 ? std::lower_bound(line.starts.begin(), line.starts.end(), offset)
+                                         : std::upper_bound(line.starts.begin(), line.starts.end(), offset);
+    const size_t k = size_t(after - line.starts.begin()) - 1;
+    return line.positions[k] + (offset - line.starts[k]);
+}
+
+bool findInLine(const Line &line, const QString &what, int offset, QTextDocument::FindFlags flags, QTextCursor &hit)
+{
+    QString text = line.text;
+    text.replace(QChar::Nbsp, u' ');
+    const Qt::CaseSensitivity sensitivity =
+        flags & QTextDocument::FindCaseSensitively ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const bool backward = flags & QTextDocument::FindBackward;
+    while (offset >= 0 && offset <= text.size()) {
+        const qsizetype at = backward ? text.lastIndexOf(what, offset, sensitivity) : text.indexOf(what, offset, sensitivity);
+        if (at < 0)
+            return false;
+        const qsizetype end = at + what.size();
+        if ((flags & QTextDocument::FindWholeWords)
+            && ((at != 0 && text.at(at - 1).isLetterOrNumber()) || (end != text.size() && text.at(end).isLetterOrNumber()))) {
+            offset = int(backward ? at - 1 : end + 1);
+            continue;
+        }
+        // A cursor on a document it only selects in, as QTextDocument::find makes it.
+        hit = QTextCursor(const_cast<QTextDocument *>(line.first.document()));
+        hit.setPosition(positionOf(line, int(at), false));
+        hit.setPosition(positionOf(line, int(end), true), QTextCursor::KeepAnchor);
+        return true;
+    }
+    return false;
+}
+
+// QTextDocument::find from `from`, a line taken for a block where the document has pieces.
+QTextCursor find(const QTextDocument *document, const QString &what, int from, QTextDocument::FindFlags flags)
+{
+    if (!hasPieces(document))
+        return document->find(what, from, flags);
+    if (what.isEmpty())
+        return {};
+    const bool backward = flags & QTextDocument::FindBackward;
+    // Going back, the character at `from` is not searched: it lies after the position.
+    const int at = backward ? from - 1 : from;
+    if (at < 0)
+        return {};
+    Line line = lineOf(document->findBlock(at));
+    int offset = offsetOf(line, at);
+    for (QTextCursor hit;;) {
+        if (findInLine(line, what, offset, flags, hit))
+            return hit;
+        const QTextBlock next = backward ? line.first.previous() : line.last.next();
+        if (!next.isValid())
+            return {};
+        line = lineOf(next);
+        offset = backward ? int(line.text.size()) - 1 : 0;
+    }
+}
 
 // A hit that ends on the character of a duplicate code takes its selector too.
 QTextCursor withSelector(const QTextDocument *document, QTextCursor hit)
@@ -29,9 +138,9 @@ QTextCursor findUpward(const QTextDocument *document, int start, const QString &
                        QTextDocument::FindFlags flags)
 {
     flags |= QTextDocument::FindBackward;
-    QTextCursor hit = withSelector(document, document->find(what, start, flags));
+    QTextCursor hit = withSelector(document, find(document, what, start, flags));
     while (!hit.isNull() && hit.selectionEnd() > start)
-        hit = withSelector(document, document->find(what, hit.selectionStart(), flags));
+        hit = withSelector(document, find(document, what, hit.selectionStart(), flags));
     return hit;
 }
 
@@ -53,6 +162,6 @@ QTextCursor findText(const QTextDocument *document, const QTextCursor &selection
     // QTextDocument::find starts after the selection going down, and returns a null cursor for
     // an empty string or when it reaches the end.
     if (down)
-        return withSelector(document, document->find(what, selection, flags));
+        return withSelector(document, find(document, what, selection.isNull() ? 0 : selection.selectionEnd(), flags));
     return findUpward(document, selection.selectionStart(), what, flags);
 }

@@ -1,4 +1,5 @@
 #include "app/FindDialog.h"
+#include "document/LinePieces.h"
 #include "document/TextSearch.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
@@ -16,6 +19,8 @@ class FindTest : public QObject {
 private slots:
     void findText_data();
     void findText();
+    void findTextAcrossThePiecesOfALine_data();
+    void findTextAcrossThePiecesOfALine();
     void findTextKeepsADuplicateCodeWhole_data();
     void findTextKeepsADuplicateCodeWhole();
     void upwardHitsEndBeforeTheSelection_data();
@@ -79,18 +84,75 @@ void FindTest::findText()
     QFETCH(int, hitStart);
     QFETCH(int, hitEnd);
 
-    QTextDocument document(Text);
-    QTextCursor selection(&document);
-    selection.setPosition(anchor);
-    selection.setPosition(position, QTextCursor::KeepAnchor);
+    // Qt's own search, and the search line by line that runs in a document that has had a long
+    // line held as pieces: the same hits.
+    for (const bool lineByLine : {false, true}) {
+        QTextDocument document(Text);
+        if (lineByLine) {
+            QTextCursor first(&document);
+            first.setBlockFormat(linepieces::joinedFormat());
+            first.setBlockFormat(QTextBlockFormat());
+        }
+        QTextCursor selection(&document);
+        selection.setPosition(anchor);
+        selection.setPosition(position, QTextCursor::KeepAnchor);
 
-    const QTextCursor hit = ::findText(&document, selection, what, wholeWord, matchCase, down);
+        const QTextCursor hit = ::findText(&document, selection, what, wholeWord, matchCase, down);
+        if (hitStart < 0) {
+            QVERIFY(hit.isNull());
+            continue;
+        }
+        QVERIFY(!hit.isNull());
+        QCOMPARE(hit.document(), &document);
+        QCOMPARE(hit.selectionStart(), hitStart);
+        QCOMPARE(hit.selectionEnd(), hitEnd);
+    }
+}
+
+void FindTest::findTextAcrossThePiecesOfALine_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<int>("from");
+    // -1 when nothing is found.
+    QTest::addColumn<int>("hitStart");
+    QTest::addColumn<int>("hitEnd");
+    // "abc def" | "ghi jkl" | "mno", one line in three pieces, then "abc def" on a line of its own;
+    // blocks start at 0, 8, 16 and 20.
+    QTest::newRow("down across one edge") << "defghi" << false << true << 0 << 4 << 11;
+    QTest::newRow("down across two edges") << "defghi jklmno" << false << true << 0 << 4 << 19;
+    QTest::newRow("a whole word across an edge") << "defghi" << true << true << 0 << 4 << 11;
+    QTest::newRow("not a whole word: the line goes on across the edge") << "jkl" << true << true << 0 << -1 << -1;
+    QTest::newRow("down to the next line") << "abc" << false << true << 1 << 20 << 23;
+    QTest::newRow("down from inside a later piece") << "mno" << false << true << 9 << 16 << 19;
+    QTest::newRow("up across one edge") << "defghi" << false << false << 20 << 4 << 11;
+    QTest::newRow("up, the hit ends at the start") << "abc" << false << false << 24 << 20 << 23;
+    QTest::newRow("up from inside a piece") << "c d" << false << false << 11 << 2 << 5;
+    QTest::newRow("lines stay apart") << "mnoabc" << false << true << 0 << -1 << -1;
+}
+
+void FindTest::findTextAcrossThePiecesOfALine()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, down);
+    QFETCH(int, from);
+    QFETCH(int, hitStart);
+    QFETCH(int, hitEnd);
+
+    QTextDocument document(QStringLiteral("abc def\nghi jkl\nmno\nabc def"));
+    for (const int piece : {1, 2})
+        QTextCursor(document.findBlockByNumber(piece)).setBlockFormat(linepieces::joinedFormat());
+    QTextCursor selection(&document);
+    selection.setPosition(from);
+
+    const QTextCursor hit = ::findText(&document, selection, what, wholeWord, false, down);
     if (hitStart < 0) {
         QVERIFY(hit.isNull());
         return;
     }
     QVERIFY(!hit.isNull());
-    QCOMPARE(hit.document(), &document);
     QCOMPARE(hit.selectionStart(), hitStart);
     QCOMPARE(hit.selectionEnd(), hitEnd);
 }
