@@ -205,17 +205,25 @@ OpenTimes openAndFill(EditArea &edit, const QString &path)
     return times;
 }
 
-void load(benchmark::State &state, const Document &document)
+// Opens the file at `path` as the user does, once per repetition, and checks that `lines` lines
+// and `bytes` bytes went in, with no undo step and the modified flag clear.
+void measureOpen(benchmark::State &state, const QString &path, int lines, qint64 bytes)
 {
     for (auto _ : state) {
         auto edit = shownEditArea();
-        const OpenTimes times = openAndFill(*edit, document.path);
+        const OpenTimes times = openAndFill(*edit, path);
         report(state, times.whole);
         state.counters["first_screen_ms"] = times.firstScreen * 1e3;
         state.counters["longest_slice_ms"] = times.longestSlice * 1e3;
-        if (edit->TextLength() != document.bytes.size() || edit->document()->isUndoAvailable() || edit->Modified())
-            state.SkipWithError("the load lost bytes, or left an undo step or the modified flag");
+        if (edit->TextLength() != bytes || edit->Lines()->Count() != lines || edit->document()->isUndoAvailable()
+            || edit->Modified())
+            state.SkipWithError("the open lost lines or bytes, or left an undo step or the modified flag");
     }
+}
+
+void load(benchmark::State &state, const Document &document)
+{
+    measureOpen(state, document.path, benchtext::defaultLines, document.bytes.size());
     setDocumentCounters(state, document);
 }
 
@@ -255,15 +263,7 @@ void BM_LoadOneLongLine(benchmark::State &state)
         return;
     }
     file.close();
-    for (auto _ : state) {
-        auto edit = shownEditArea();
-        const OpenTimes times = openAndFill(*edit, path);
-        report(state, times.whole);
-        state.counters["first_screen_ms"] = times.firstScreen * 1e3;
-        state.counters["longest_slice_ms"] = times.longestSlice * 1e3;
-        if (edit->TextLength() != text.size() || edit->Lines()->Count() != 1)
-            state.SkipWithError("the long line lost bytes or came apart");
-    }
+    measureOpen(state, path, 1, text.size());
     state.counters["file_MB"] = double(text.size()) / 1e6;
 }
 

@@ -10,6 +10,7 @@
 #include "editor/LineLayout.h"
 #include "editor/LineRewrite.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -17,10 +18,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QAbstractTextDocumentLayout>
-#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -525,9 +525,7 @@ void EditArea::insertFromMimeData(const QMimeData *source)
     // goes in as pieces.
     if (isReadOnly())
         return;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    text.replace(QChar::ParagraphSeparator, u'\n');
+    text = withLineFeeds(std::move(text));
     QTextCursor cursor = textCursor();
     insertLines(cursor, text);
     setTextCursor(cursor);

@@ -121,6 +121,14 @@ void append(QTextDocument &document, QStringView text, const QString *whole, boo
 
 } // namespace
 
+QString withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
 void insertLines(QTextCursor &cursor, QStringView text)
 {
     insert(cursor, text, nullptr);

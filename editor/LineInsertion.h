@@ -12,6 +12,9 @@ class QTextDocument;
 // through appendLines, and text that may hold line breaks or very long lines is inserted through
 // insertLines.
 
+// `text` with each line break in it (CR LF, CR, LF or U+2029) as the '\n' that insertLines takes.
+QString withLineFeeds(QString text);
+
 // Inserts `text`, lines split by '\n', at `cursor` (after taking out its selection) as one edit.
 // The first line continues the block the cursor is in; a line that makes that block longer than
 // a whole line may be is held in pieces from there on.

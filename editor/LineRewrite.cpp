@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 LineRewrite::LineRewrite(EditArea &edit) : m_edit(edit), m_cursor(edit.document())
 {
@@ -128,9 +129,7 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
     // The document's length is no field of its own: it is read only where pieces make it needed.
     const int charactersBefore = pieces ? m_edit.document()->characterCount() : 0;
     if (pieces) {
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-        text.replace(QChar::ParagraphSeparator, u'\n');
+        text = withLineFeeds(std::move(text));
         // A line starts with a block of its own: Qt may leave a piece's format where the line's
         // first block was.
         m_cursor.removeSelectedText();
