@@ -9,15 +9,18 @@
 #include "editor/LineInsertion.h"
 #include "editor/LineLayout.h"
 #include "editor/LineRewrite.h"
+#include "editor/SelectionMimeData.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -99,6 +102,9 @@ EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditArea::notifySelectionChange);
     connect(this, &QPlainTextEdit::selectionChanged, this, &EditArea::notifySelectionChange);
     connect(this, &QPlainTextEdit::textChanged, this, &EditArea::notifySelectionChange);
+    // What was copied or cut stays on the clipboard as it was, whatever happens to the selection.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [] { SelectionMimeData::keepIfSelection(QGuiApplication::clipboard()->mimeData()); });
 }
 
 QFont EditArea::textFont()
@@ -534,12 +540,27 @@ void EditArea::insertFromMimeData(const QMimeData *source)
 
 QMimeData *EditArea::createMimeDataFromSelection() const
 {
-    // For other programs the plain characters, lines joined with LF as the desktop expects, and
-    // no formatted copy; for this program the exact bytes beside them.
+    const QPointer<const EditArea> area(this);
     const QTextCursor selection = textCursor();
+    const DocumentCodec codec = m_codec;
+    return new SelectionMimeData(codec.mimeType(), [area, selection, codec](const QString &format) {
+        // The area or its document may be gone by the time the desktop asks.
+        if (!area || selection.document() != area->document())
+            return QVariant();
+        return area->selectionContent(selection, codec, format);
+    });
+}
+
+QVariant EditArea::selectionContent(const QTextCursor &selection, const DocumentCodec &codec,
+                                    const QString &format) const
+{
+    // For other programs the plain characters, lines joined with LF as the desktop expects; for
+    // this program the exact bytes.
     QString selected = selection.selectedText();
     if (m_tally->joinedCount() > 0)
         linepieces::joinPieces(selected, m_tally->joinedBlocks(), document()->findBlock(selection.selectionStart()).blockNumber());
+    if (format == QLatin1String(codec.mimeType()))
+        return textformat::encode(selected, codec);
     QString text(selected.size(), Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *end = begin;
@@ -548,14 +569,11 @@ QMimeData *EditArea::createMimeDataFromSelection() const
         const char16_t c = from[i];
         if (c == QChar::ParagraphSeparator)
             *end++ = u'\n';
-        else if (!m_codec.isMarker(c))
+        else if (!codec.isMarker(c))
             *end++ = c;
     }
     text.resize(end - begin);
-    auto *data = new QMimeData;
-    data->setText(text);
-    data->setData(m_codec.mimeType(), textformat::encode(selected, m_codec));
-    return data;
+    return text;
 }
 
 void EditArea::contextMenuEvent(QContextMenuEvent *event)
@@ -568,6 +586,9 @@ void EditArea::contextMenuEvent(QContextMenuEvent *event)
 
 void EditArea::dragEnterEvent(QDragEnterEvent *event)
 {
+    // Text dragged from this area enters it first; a move within the area takes the text away
+    // before the drop reads it.
+    SelectionMimeData::keepIfSelection(event->mimeData());
     if (droppedFile(event->mimeData()).isEmpty())
         QPlainTextEdit::dragEnterEvent(event);
     else

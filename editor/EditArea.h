@@ -167,6 +167,9 @@ private:
     void openPopupAtCaret();
     // The text with its lines split by '\n'.
     QString plainLines() const;
+    // The text `selection` holds, in the clipboard format `format`: "text/plain" or `codec`'s.
+    QVariant selectionContent(const QTextCursor &selection, const DocumentCodec &codec,
+                              const QString &format) const;
 
     EditLines m_lines;
     DocumentCodec m_codec;

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QByteArray sjis(const QString &text)
@@ -57,6 +59,12 @@ void paste(EditArea &edit, const QString &text)
 
 enum class Channel { Paste, Typing, InputMethod };
 
+// The data the area makes for the desktop's primary selection, for a copy and for a drag.
+class SelectingArea : public EditArea {
+public:
+    using EditArea::createMimeDataFromSelection;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Channel)
@@ -93,6 +101,9 @@ private slots:
     void copiedTextPastesBackToTheSameBytes_data();
     void copiedTextPastesBackToTheSameBytes();
     void dropPrefersTheShiftJisBytes();
+    void selectionDataIsMadeWhenAskedFor();
+    void copiedAndDraggedTextStaysAsItWas_data();
+    void copiedAndDraggedTextStaysAsItWas();
     void commandKeysAreLeftToTheWindow_data();
     void commandKeysAreLeftToTheWindow();
     void textWidthGrowsUntilTheTextIsReplaced();
@@ -698,6 +709,63 @@ void EditAreaTest::dropPrefersTheShiftJisBytes()
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(edit.viewport(), &drop);
     QCOMPARE(edit.Text(), QByteArray("\x87\x90"));
+}
+
+void EditAreaTest::selectionDataIsMadeWhenAskedFor()
+{
+    // The primary selection is set at every caret move that selects: its text is made only when
+    // another program asks, from what the selection holds then.
+    auto *edit = new SelectingArea;
+    edit->setPlainText(QStringLiteral("abc\ndef"));
+    QTextCursor selection = edit->textCursor();
+    selection.setPosition(1);
+    selection.setPosition(6, QTextCursor::KeepAnchor);
+    edit->setTextCursor(selection);
+    std::unique_ptr<QMimeData> data(edit->createMimeDataFromSelection());
+    QTextCursor inside(edit->document());
+    inside.setPosition(2);
+    inside.insertText(QStringLiteral("値"));
+    QCOMPARE(data->text(), QStringLiteral("b値c\nde"));
+    QCOMPARE(data->data(DocumentCodec().mimeType()), QByteArray("b\x92\x6c" "c\r\nde"));
+
+    // Once the area is gone there is nothing to give.
+    delete edit;
+    QCOMPARE(data->text(), QString());
+    QCOMPARE(data->data(DocumentCodec().mimeType()), QByteArray());
+}
+
+void EditAreaTest::copiedAndDraggedTextStaysAsItWas_data()
+{
+    QTest::addColumn<bool>("drag");
+    QTest::newRow("copy") << false;
+    // A drag enters the area it starts in; a move within the area takes the text away before the
+    // drop reads it.
+    QTest::newRow("drag") << true;
+}
+
+void EditAreaTest::copiedAndDraggedTextStaysAsItWas()
+{
+    QFETCH(bool, drag);
+    SelectingArea edit;
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.setPlainText(QStringLiteral("値 = x;\nnext"));
+    edit.selectAll();
+    const QMimeData *data = nullptr;
+    std::unique_ptr<QMimeData> dragged;
+    if (drag) {
+        dragged.reset(edit.createMimeDataFromSelection());
+        data = dragged.get();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit.viewport(), &enter);
+    } else {
+        edit.CopyToClipboard();
+        data = QGuiApplication::clipboard()->mimeData();
+    }
+    edit.textCursor().removeSelectedText();
+    QCOMPARE(data->text(), QStringLiteral("値 = x;\nnext"));
+    QCOMPARE(data->data(DocumentCodec().mimeType()), QByteArray("\x92\x6c = x;\r\nnext"));
 }
 
 void EditAreaTest::textWidthGrowsUntilTheTextIsReplaced()
