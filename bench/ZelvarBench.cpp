@@ -59,6 +59,12 @@ struct Document {
         static const Document document(inUtf8(get().text));
         return document;
     }
+    // The same lines with one line of 20,000 characters in the middle, held as pieces.
+    static const Document &withLongLine()
+    {
+        static const Document document(longLineInMiddle(get().bytes));
+        return document;
+    }
 
 private:
     explicit Document(QByteArray fileBytes) : bytes(std::move(fileBytes))
@@ -71,6 +77,12 @@ private:
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw std::runtime_error("cannot write the benchmark text");
+    }
+
+    static QByteArray longLineInMiddle(const QByteArray &bytes)
+    {
+        const qsizetype middle = bytes.indexOf('\n', bytes.size() / 2) + 1;
+        return bytes.left(middle) + "long = " + QByteArray(19'993, 'x') + "\r\n" + bytes.mid(middle);
     }
 
     static QByteArray inUtf8(const QString &shiftJisText)
@@ -144,7 +156,7 @@ void loadWhole(EditArea &edit, const QString &path)
     edit.FinishFill();
 }
 
-std::unique_ptr<TMainForm> loadedForm(QString *lastMessage)
+std::unique_ptr<TMainForm> loadedForm(QString *lastMessage, const Document &document = Document::get())
 {
     auto form = std::make_unique<TMainForm>();
     form->messageBoxes().setResponder([lastMessage](const QString &text, const QString &, unsigned) {
@@ -152,7 +164,7 @@ std::unique_ptr<TMainForm> loadedForm(QString *lastMessage)
         return 1;
     });
     showAtWindowSize(*form);
-    loadWhole(*TMainForm::TestAccess(*form).MainEdit, Document::get().path);
+    loadWhole(*TMainForm::TestAccess(*form).MainEdit, document.path);
     QApplication::processEvents();
     return form;
 }
@@ -269,12 +281,12 @@ void BM_LoadOneLongLine(benchmark::State &state)
 
 // The swap command over every line, then its undo, reported in "undo_ms" and "undo_cpu_ms": both
 // need the same document loaded and swapped first, which takes seconds.
-void BM_SwapAndUndo(benchmark::State &state)
+void swapAndUndo(benchmark::State &state, const Document &document, int swappedLines)
 {
-    const QString expected = QStringLiteral("%1個の式を置換しました。").arg(benchtext::defaultLines);
+    const QString expected = QStringLiteral("%1個の式を置換しました。").arg(swappedLines);
     for (auto _ : state) {
         QString message;
-        auto form = loadedForm(&message);
+        auto form = loadedForm(&message, document);
         TMainForm::TestAccess window(*form);
         report(state, timeCall([&] { window.ActionZelvarExecute(); }));
         if (message != expected)
@@ -282,10 +294,21 @@ void BM_SwapAndUndo(benchmark::State &state)
         const CallTime undo = timeCall([&] { window.MainEdit->undo(); });
         state.counters["undo_ms"] = undo.seconds * 1e3;
         state.counters["undo_cpu_ms"] = undo.cpuSeconds * 1e3;
-        if (window.MainEdit->Text() != Document::get().bytes)
+        if (window.MainEdit->Text() != document.bytes)
             state.SkipWithError("the undo did not bring the text back");
     }
-    setDocumentCounters(state);
+    setDocumentCounters(state, document);
+}
+
+void BM_SwapAndUndo(benchmark::State &state)
+{
+    swapAndUndo(state, Document::get(), benchtext::defaultLines);
+}
+
+// The same where one line is held as pieces: lines and blocks are then counted apart.
+void BM_SwapAndUndoWithLongLine(benchmark::State &state)
+{
+    swapAndUndo(state, Document::withLongLine(), benchtext::defaultLines + 1);
 }
 
 void BM_Save(benchmark::State &state)
@@ -427,6 +450,7 @@ BENCHMARK(BM_RawFillUtf8)->Apply([](benchmark::internal::Benchmark *b) { wholeDo
 BENCHMARK(BM_LoadUtf8)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
 BENCHMARK(BM_LoadOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_SwapAndUndo)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
+BENCHMARK(BM_SwapAndUndoWithLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_ByteTotalAfterEdit)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditFloor)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);

@@ -19,10 +19,22 @@ public:
     // Line `line` as the raw text holds it, with the breaks between its pieces.
     QStringView line(int line) const;
     // Some line is held as pieces.
-    bool hasPieces() const { return m_hasPieces; }
+    bool hasPieces() const { return !m_pieced.empty(); }
+    // Line `line` is held as pieces.
+    bool heldAsPieces(int line) const;
+    // The number of the block line `line` starts in.
+    int firstBlock(int line) const;
 
 private:
+    // A line held as pieces, and the blocks that continue lines, up to its end.
+    struct Pieced {
+        int line;
+        int joinedBlocks;
+    };
+    // The first line held as pieces from `line` on.
+    std::vector<Pieced>::const_iterator piecedFrom(int line) const;
+
     QString m_text;
     std::vector<int> m_starts; // each line's start, then the end of the text plus one
-    bool m_hasPieces = false;
+    std::vector<Pieced> m_pieced; // in line order
 };

@@ -93,6 +93,7 @@ QByteArray LineRewrite::line(int index)
         m_written.assign(size_t(m_snapshot->lineCount()), false);
         m_lastWritten = -1;
         m_shift = 0;
+        m_blockShift = 0;
     }
     if (m_written[size_t(index)])
         return m_edit.lineBytes(index);
@@ -107,12 +108,19 @@ QByteArray LineRewrite::line(int index)
 void LineRewrite::setLine(int index, const QByteArray &bytes)
 {
     const QScopedValueRollback busy(m_busy, true);
-    openEdit();
     QString text = m_edit.m_codec.decode(std::string_view(bytes.constData(), size_t(bytes.size())));
+    // Only lines before this one have changed since the copy was taken: it still knows this one.
+    const bool known = m_snapshot && index > m_lastWritten;
+    // Where the line is held as pieces, or must be, lines and blocks are counted apart: the line
+    // goes in through insertLines in an edit of its own, closed at once, and the tally counts it.
+    const bool pieces = (known ? m_snapshot->heldAsPieces(index) : m_edit.m_tally->joinedCount() > 0) ||
+                        text.size() > linepieces::longestWholeLine;
+    if (pieces)
+        closeEdit();
+    openEdit();
     int start = 0;
     int length = 0;
-    if (m_snapshot && index > m_lastWritten) {
-        // Only lines before this one have changed since the copy was taken.
+    if (known) {
         start = m_snapshot->start(index) + m_shift;
         length = int(m_snapshot->line(index).size());
     } else {
@@ -121,13 +129,10 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
     m_cursor.setPosition(start);
     m_cursor.setPosition(start + length, QTextCursor::KeepAnchor);
     const bool addsLines = text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
-    // Where lines are held as pieces, or the new line must be, lines and blocks are counted apart:
-    // the line goes in through insertLines, the tally counts the edit, and the edit is closed at
-    // once so that the next write finds lines by what the tally knows.
-    const bool pieces = m_edit.m_tally->joinedCount() > 0 || (m_snapshot && m_snapshot->hasPieces()) ||
-                        text.size() > linepieces::longestWholeLine;
-    // The document's length is no field of its own: it is read only where pieces make it needed.
+    // The document's length and block count are no fields of their own: they are read only where
+    // pieces make them needed.
     const int charactersBefore = pieces ? m_edit.document()->characterCount() : 0;
+    const int blocksBefore = pieces ? m_edit.document()->blockCount() : 0;
     if (pieces) {
         text = withLineFeeds(std::move(text));
         // A line starts with a block of its own: Qt may leave a piece's format where the line's
@@ -150,11 +155,13 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
         if (pieces)
             m_lengthsTold = false;
         else if (m_lengthsTold)
-            m_edit.m_tally->setLineBytes(index, int(bytes.size()));
+            m_edit.m_tally->setLineBytes(known ? m_snapshot->firstBlock(index) + m_blockShift : index, int(bytes.size()));
         if (m_snapshot) {
             m_written[size_t(index)] = true;
             m_lastWritten = std::max(m_lastWritten, index);
             m_shift += pieces ? m_edit.document()->characterCount() - charactersBefore : int(text.size()) - length;
+            if (pieces)
+                m_blockShift += m_edit.document()->blockCount() - blocksBefore;
         }
     }
     if (pieces)

@@ -54,9 +54,11 @@ private:
     bool m_lengthsTold = true;    // the tally knows every write of the open edit
     // The text as it was at the first read since the copy was last let go, and what has been
     // written since: a line not written is read from the copy, and found in the document at its
-    // place in the copy moved by what the writes before it added or took away.
+    // place in the copy moved by the characters (and blocks) the writes before it added or took
+    // away.
     std::optional<LineSnapshot> m_snapshot;
     std::vector<bool> m_written;
     int m_lastWritten = -1;
     int m_shift = 0;
+    int m_blockShift = 0;
 };

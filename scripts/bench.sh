@@ -76,6 +76,11 @@ swap = find("BM_SwapAndUndo", aggregate="min")
 if swap:
     against_fill("swap command, every line swappable", swap["real_time"], swap["cpu_ms"], 1.2)
     against_fill("undo of the swap", swap["undo_ms"], swap["undo_cpu_ms"], 1.2)
+swap_long = find("BM_SwapAndUndoWithLongLine", aggregate="min")
+if swap_long:
+    against_fill("  the same with one line of 20,000 characters among them (held as pieces)", swap_long["real_time"],
+                 swap_long["cpu_ms"], 1.2)
+    against_fill("  its undo", swap_long["undo_ms"], swap_long["undo_cpu_ms"], 1.2)
 save = find("BM_Save", aggregate="min")
 if save:
     against_fill("save: EditLines::SaveToFile (with fsync)", save["real_time"], save["cpu_ms"], 0.2)
