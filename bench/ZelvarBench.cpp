@@ -34,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 QString decodedText(const QByteArray &bytes)
@@ -324,6 +326,36 @@ void BM_Save(benchmark::State &state)
     setDocumentCounters(state);
 }
 
+// The resident memory of the process, in bytes.
+double residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    return status.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE));
+}
+
+// The window made wider and narrower again with the whole text in: nothing is laid out anew, and
+// no memory is taken ("memory_MB", the growth of the resident memory).
+void BM_WidthChange(benchmark::State &state)
+{
+    auto edit = shownEditArea();
+    loadWhole(*edit, Document::get().path);
+    QApplication::processEvents();
+    const double before = residentBytes();
+    for (auto _ : state) {
+        const QSize size = edit->size();
+        report(state, timeCall([&] {
+            edit->resize(size.width() + 100, size.height());
+            QApplication::processEvents();
+            edit->resize(size);
+            QApplication::processEvents();
+        }));
+    }
+    state.counters["memory_MB"] = (residentBytes() - before) / 1e6;
+    setDocumentCounters(state);
+}
+
 // A one-character edit: typing a character, or deleting the one typed before, so that the line
 // keeps its length from one pair of edits to the next.
 void editOneCharacter(QTextCursor &cursor, bool &typed)
@@ -451,6 +483,7 @@ BENCHMARK(BM_LoadUtf8)->Apply([](benchmark::internal::Benchmark *b) { wholeDocum
 BENCHMARK(BM_LoadOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_SwapAndUndo)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_SwapAndUndoWithLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
+BENCHMARK(BM_WidthChange)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_ByteTotalAfterEdit)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditFloor)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);

@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -622,6 +623,16 @@ void EditArea::openPopupAtCaret()
     const QPoint caret = cursorRect().center();
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, caret, viewport()->mapToGlobal(caret));
     contextMenuEvent(&menu);
+}
+
+void EditArea::resizeEvent(QResizeEvent *event)
+{
+    // Lines are never wrapped and LineLayout lays them out at their natural width, so a new
+    // width changes no layout. Qt's plain-text edit would still make a layout object for every
+    // line of the document at each change of width, to clear it: on a million lines a second and
+    // 300 MB at the first, 130 ms at each after. It is told the width stayed.
+    QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+    QPlainTextEdit::resizeEvent(&sameWidth);
 }
 
 void EditArea::focusInEvent(QFocusEvent *event)

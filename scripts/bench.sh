@@ -81,6 +81,10 @@ if swap_long:
     against_fill("  the same with one line of 20,000 characters among them (held as pieces)", swap_long["real_time"],
                  swap_long["cpu_ms"], 1.2)
     against_fill("  its undo", swap_long["undo_ms"], swap_long["undo_cpu_ms"], 1.2)
+width = find("BM_WidthChange", aggregate="min")
+if width:
+    row("window made wider and back with the whole text in; memory taken", f"{width['real_time']:.0f} ms; "
+        f"{width['memory_MB']:.0f} MB", "<= 50 ms", "", width["real_time"] <= 50)
 save = find("BM_Save", aggregate="min")
 if save:
     against_fill("save: EditLines::SaveToFile (with fsync)", save["real_time"], save["cpu_ms"], 0.2)
