@@ -9,7 +9,6 @@
 #include "editor/LineInsertion.h"
 #include "editor/LineLayout.h"
 #include "editor/LineRewrite.h"
-#include "editor/SelectionMimeData.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -544,24 +543,21 @@ QMimeData *EditArea::createMimeDataFromSelection() const
     const QPointer<const EditArea> area(this);
     const QTextCursor selection = textCursor();
     const DocumentCodec codec = m_codec;
-    return new SelectionMimeData(codec.mimeType(), [area, selection, codec](const QString &format) {
+    return new SelectionMimeData(codec.mimeType(), [area, selection, codec] {
         // The area or its document may be gone by the time the desktop asks.
         if (!area || selection.document() != area->document())
-            return QVariant();
-        return area->selectionContent(selection, codec, format);
+            return SelectionMimeData::Content();
+        return area->selectionContent(selection, codec);
     });
 }
 
-QVariant EditArea::selectionContent(const QTextCursor &selection, const DocumentCodec &codec,
-                                    const QString &format) const
+SelectionMimeData::Content EditArea::selectionContent(const QTextCursor &selection, const DocumentCodec &codec) const
 {
     // For other programs the plain characters, lines joined with LF as the desktop expects; for
     // this program the exact bytes.
     QString selected = selection.selectedText();
     if (m_tally->joinedCount() > 0)
         linepieces::joinPieces(selected, m_tally->joinedBlocks(), document()->findBlock(selection.selectionStart()).blockNumber());
-    if (format == QLatin1String(codec.mimeType()))
-        return textformat::encode(selected, codec);
     QString text(selected.size(), Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *end = begin;
@@ -574,7 +570,7 @@ QVariant EditArea::selectionContent(const QTextCursor &selection, const Document
             *end++ = c;
     }
     text.resize(end - begin);
-    return text;
+    return {text, textformat::encode(selected, codec)};
 }
 
 void EditArea::contextMenuEvent(QContextMenuEvent *event)

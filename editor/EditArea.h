@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentCodec.h"
+#include "editor/SelectionMimeData.h"
 
 #include <QByteArray>
 #include <QKeySequence>
@@ -168,9 +169,8 @@ private:
     void openPopupAtCaret();
     // The text with its lines split by '\n'.
     QString plainLines() const;
-    // The text `selection` holds, in the clipboard format `format`: "text/plain" or `codec`'s.
-    QVariant selectionContent(const QTextCursor &selection, const DocumentCodec &codec,
-                              const QString &format) const;
+    // The text `selection` holds, as plain text and in `codec`'s bytes.
+    SelectionMimeData::Content selectionContent(const QTextCursor &selection, const DocumentCodec &codec) const;
 
     EditLines m_lines;
     DocumentCodec m_codec;

@@ -17,8 +17,7 @@ void SelectionMimeData::keep() const
 {
     if (!m_make)
         return;
-    m_text = m_make(plainFormat);
-    m_bytes = m_make(m_bytesFormat);
+    m_kept = m_make();
     m_make = nullptr;
 }
 
@@ -37,7 +36,8 @@ QVariant SelectionMimeData::retrieveData(const QString &format, QMetaType) const
 {
     if (format != plainFormat && format != m_bytesFormat)
         return {};
-    if (m_make)
-        return m_make(format);
-    return format == plainFormat ? m_text : m_bytes;
+    const Content content = m_make ? m_make() : m_kept;
+    if (format == plainFormat)
+        return content.text;
+    return content.bytes;
 }

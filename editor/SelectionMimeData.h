@@ -11,8 +11,13 @@
 class SelectionMimeData : public QMimeData {
     Q_OBJECT
 public:
-    // Makes the content in format "text/plain" or `bytesFormat`; empty when there is none.
-    using Maker = std::function<QVariant(const QString &format)>;
+    // The content in both formats: "text/plain" and `bytesFormat`.
+    struct Content {
+        QString text;
+        QByteArray bytes;
+    };
+    // Makes the content; empty when there is none.
+    using Maker = std::function<Content()>;
 
     SelectionMimeData(QString bytesFormat, Maker make);
 
@@ -30,6 +35,5 @@ protected:
 private:
     QString m_bytesFormat;
     mutable Maker m_make;
-    mutable QVariant m_text;
-    mutable QVariant m_bytes;
+    mutable Content m_kept;
 };
