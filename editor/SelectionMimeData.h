@@ -24,7 +24,7 @@ public:
     // Makes the content now and holds it from then on: the clipboard's text and a drag's must
     // stay what was copied or dragged, whatever happens to the selection after.
     void keep() const;
-    // `data` is selected text of this kind that has not been kept yet.
+    // Keeps `data` if it is selected text of this kind.
     static void keepIfSelection(const QMimeData *data);
 
     QStringList formats() const override;
