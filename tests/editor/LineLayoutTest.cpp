@@ -27,6 +27,20 @@ public:
     long count() const { return allocations; }
 };
 
+// Shows `edit` and opens a file of `text` in it.
+void showAndLoad(EditArea &edit, const QByteArray &text)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath("lines.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.Lines()->LoadFromFile(file.fileName());
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 void *operator new(std::size_t size)
@@ -55,6 +69,7 @@ private slots:
     void shorteningTheWidestLineLaysOutOnlyWhatIsShown();
     void oneLineReachesItsEndWithTheScrollBar_data();
     void oneLineReachesItsEndWithTheScrollBar();
+    void aWidthChangeLaysNothingOut();
 };
 
 void LineLayoutTest::shorteningTheWidestLineLaysOutOnlyWhatIsShown_data()
@@ -73,15 +88,8 @@ void LineLayoutTest::shorteningTheWidestLineLaysOutOnlyWhatIsShown()
     QByteArray text;
     for (int i = 0; i < lines; ++i)
         text += (i == widest ? QByteArray(300, 'w') : "line " + QByteArray::number(i) + " = x;") + "\r\n";
-    QTemporaryDir folder;
-    QFile file(folder.filePath("lines.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
-    file.close();
     EditArea edit;
-    edit.resize(400, 300);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    edit.Lines()->LoadFromFile(file.fileName());
+    showAndLoad(edit, text);
 
     // The widest line shown, then made wider: Qt's own layout would now take it for its widest.
     QTextCursor cursor(edit.document()->findBlockByNumber(widest));
@@ -112,17 +120,8 @@ void LineLayoutTest::oneLineReachesItsEndWithTheScrollBar_data()
 void LineLayoutTest::oneLineReachesItsEndWithTheScrollBar()
 {
     QFETCH(QByteArray, file);
-    QTemporaryDir folder;
-    QFile out(folder.filePath("line.txt"));
-    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
-    out.close();
     EditArea edit;
-    edit.resize(400, 300);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
-
-    edit.Lines()->LoadFromFile(out.fileName());
-    QCoreApplication::processEvents();
+    showAndLoad(edit, file);
     // Typing in the line widens it again.
     QTextCursor end(edit.document()->firstBlock());
     end.movePosition(QTextCursor::EndOfBlock);
@@ -134,6 +133,32 @@ void LineLayoutTest::oneLineReachesItsEndWithTheScrollBar()
     QScrollBar *bar = edit.horizontalScrollBar();
     QVERIFY2(bar->maximum() + edit.viewport()->width() >= lineWidth,
              qPrintable(QStringLiteral("%1 + %2 < %3").arg(bar->maximum()).arg(edit.viewport()->width()).arg(lineWidth)));
+}
+
+void LineLayoutTest::aWidthChangeLaysNothingOut()
+{
+    const int lines = 10000;
+    QByteArray text = QByteArray(300, 'w') + "\r\n";
+    for (int i = 1; i < lines; ++i)
+        text += "line " + QByteArray::number(i) + " = x;\r\n";
+    EditArea edit;
+    showAndLoad(edit, text);
+    edit.repaint();
+
+    AllocationCount count;
+    edit.resize(300, 300);
+    QCoreApplication::processEvents();
+    edit.resize(500, 300);
+    QCoreApplication::processEvents();
+    const long made = count.count();
+
+    // Qt's plain-text edit makes a layout object for every line at each change of width.
+    QVERIFY2(made < lines / 4, qPrintable(QStringLiteral("%1 allocations for two resizes").arg(made)));
+    // The scroll bar follows the new width.
+    const qreal lineWidth = edit.document()->firstBlock().layout()->lineAt(0).naturalTextWidth();
+    QScrollBar *bar = edit.horizontalScrollBar();
+    QCOMPARE(bar->pageStep(), edit.viewport()->width());
+    QVERIFY(bar->maximum() + edit.viewport()->width() >= lineWidth);
 }
 
 QTEST_MAIN(LineLayoutTest)
