@@ -1,9 +1,11 @@
 #include "editor/EditArea.h"
 
 #include "document/ByteTally.h"
+#include "document/DocumentMemory.h"
 #include "document/LinePieces.h"
 #include "document/TextFile.h"
 #include "document/TextFormat.h"
+#include "document/UserError.h"
 #include "editor/DroppedFile.h"
 #include "editor/FileFill.h"
 #include "editor/LineInsertion.h"
@@ -74,6 +76,14 @@ void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding
     // The file is read whole before anything changes: a file that cannot be read leaves the
     // document as it was, even one still filling.
     QByteArray bytes = textfile::FileBytes(path).bytes();
+    // Refused before anything changes: running out of memory while the text goes in would end the
+    // program. The document shown now gives its memory back first.
+    const QTextDocument *shown = m_edit.document();
+    const qint64 needed = documentmemory::needed(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (needed > documentmemory::available() + documentmemory::forText(shown->characterCount(), shown->blockCount()))
+        throw UserError(QStringLiteral("ファイル %1 は開けません（メモリが足りません。開くには約 %2 MB 必要です）")
+                            .arg(path)
+                            .arg((needed + 999'999) / 1'000'000));
     const DocumentCodec codec(
         textformat::fileEncoding(std::string_view(bytes.constData(), size_t(bytes.size())), encoding));
     m_edit.StopFill();

@@ -107,6 +107,8 @@ start_app() {
     cd "$WORK/docs"
     unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME DBUS_SESSION_BUS_ADDRESS
     export HOME="${APP_HOME:-$WORK/home}" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+    # APP_MEMORY_KB: a limit on the program's address space, as a tight machine has.
+    [ -z "${APP_MEMORY_KB:-}" ] || ulimit -v "$APP_MEMORY_KB"
     exec setpriv --pdeathsig KILL "$ZELVAR" "$@"
   ) >>"$WORK/app.log" 2>&1 &
   APP_PID=$!

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts the program as the desktop's "Open with" does, with a UTF-8 file's path (relative, with
 # a space): the file opens at once, is swapped and saved back in UTF-8. Then starts it with a path
-# that does not exist: the error box names it, and the window starts empty.
-# Usage: open_from_command_line.sh PROGRAM ARTEFACT_FOLDER (the screenshot opened_from_command_line.png
-# goes there).
+# that does not exist: the error box names it, and the window starts empty. Last, with too little
+# memory for a file of many short lines: the error box says so, and the window starts empty.
+# Usage: open_from_command_line.sh PROGRAM ARTEFACT_FOLDER (the screenshots opened_from_command_line.png,
+# refused_missing.png and refused_too_large.png go there).
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1" "$2" open_from_command_line
 
@@ -33,13 +34,26 @@ keys_to "$main" ctrl+q
 wait_exit 10
 [ "$APP_RC" -eq 0 ] || fail "exit code $APP_RC after quitting"
 
+# refused WHAT: the program started with a file it cannot open shows the error box; once it is
+# answered the window starts empty, and quits cleanly.
+refused() {
+  wait_window "$APP_NAME"
+  screenshot "refused_$1.png"
+  answer_box "$APP_NAME" Return
+  wait_main_window
+  main="$WIN"
+  [ "$(main_title "$main")" = "新規 - Quillon Zelvar   Ver 1.00" ] || fail "title after a $1 file is \"$(main_title "$main")\""
+  keys_to "$main" ctrl+q
+  wait_exit 10
+  [ "$APP_RC" -eq 0 ] || fail "exit code $APP_RC after quitting"
+}
+
 start_app missing.txt
-wait_window "$APP_NAME"
-answer_box "$APP_NAME" Return
-wait_main_window
-main="$WIN"
-[ "$(main_title "$main")" = "新規 - Quillon Zelvar   Ver 1.00" ] || fail "title after a missing file is \"$(main_title "$main")\""
-keys_to "$main" ctrl+q
-wait_exit 10
-[ "$APP_RC" -eq 0 ] || fail "exit code $APP_RC after quitting"
+refused missing
+
+# Twenty million empty lines need some 2.8 GB in the editor: under a 1.5 GB limit the program
+# used to end in the middle of the fill.
+head -c 20000000 /dev/zero | tr '\0' '\n' >"$WORK/docs/short lines.txt"
+APP_MEMORY_KB=1500000 start_app "short lines.txt"
+refused too_large
 echo "PASS: $TEST_NAME"
