@@ -636,7 +636,9 @@ void EditArea::resizeEvent(QResizeEvent *event)
     // Lines are never wrapped and LineLayout lays them out at their natural width, so a new
     // width changes no layout. Qt's plain-text edit would still make a layout object for every
     // line of the document at each change of width, to clear it: on a million lines a second and
-    // 300 MB at the first, 130 ms at each after. It is told the width stayed.
+    // 300 MB at the first, 130 ms at each after. It is told the width stayed; the layout is told
+    // the view's width.
+    static_cast<LineLayout *>(document()->documentLayout())->setViewWidth(viewport()->width());
     QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
     QPlainTextEdit::resizeEvent(&sameWidth);
 }

@@ -22,6 +22,11 @@ QSizeF LineLayout::documentSize() const
     return {m_width, qreal(document()->lineCount())};
 }
 
+QRectF LineLayout::frameBoundingRect(QTextFrame *) const
+{
+    return {0, 0, qMax(m_width, m_viewWidth), qreal(std::numeric_limits<int>::max())};
+}
+
 void LineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument *doc = document();

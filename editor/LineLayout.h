@@ -16,6 +16,12 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
     QSizeF documentSize() const override;
+    // The text's frame: as wide as the view, or as the widest line where that is wider. The view
+    // repaints a changed selection across it.
+    QRectF frameBoundingRect(QTextFrame *frame) const override;
+    // The view shows the text `width` pixels wide. Lines are never wrapped, so nothing is laid out
+    // again: Qt's own text width would lay out every line of the document.
+    void setViewWidth(qreal width) { m_viewWidth = width; }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -24,5 +30,6 @@ private:
     void layOut(const QTextBlock &block) const;
 
     mutable qreal m_width = 0;
+    qreal m_viewWidth = 0;
     mutable bool m_reportingSize = false;
 };

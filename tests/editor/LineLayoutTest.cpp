@@ -1,7 +1,9 @@
 #include "editor/EditArea.h"
 
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -70,6 +72,7 @@ private slots:
     void oneLineReachesItsEndWithTheScrollBar_data();
     void oneLineReachesItsEndWithTheScrollBar();
     void aWidthChangeLaysNothingOut();
+    void aChangedSelectionIsRepaintedAcrossTheView();
 };
 
 void LineLayoutTest::shorteningTheWidestLineLaysOutOnlyWhatIsShown_data()
@@ -159,6 +162,18 @@ void LineLayoutTest::aWidthChangeLaysNothingOut()
     QScrollBar *bar = edit.horizontalScrollBar();
     QCOMPARE(bar->pageStep(), edit.viewport()->width());
     QVERIFY(bar->maximum() + edit.viewport()->width() >= lineWidth);
+}
+
+void LineLayoutTest::aChangedSelectionIsRepaintedAcrossTheView()
+{
+    // Lines narrower than the view: Qt repaints a changed selection across the text's frame.
+    EditArea edit;
+    showAndLoad(edit, "a = b;\r\nc = d;\r\n");
+    edit.resize(600, 300);
+    QCoreApplication::processEvents();
+    QTextDocument *document = edit.document();
+    QCOMPARE(document->documentLayout()->frameBoundingRect(document->rootFrame()).width(),
+             qreal(edit.viewport()->width()));
 }
 
 QTEST_MAIN(LineLayoutTest)
