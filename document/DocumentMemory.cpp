@@ -1,10 +1,11 @@
 #include "document/DocumentMemory.h"
 
+#include "bytes/Lines.h"
+
 #include <QByteArray>
 #include <QFile>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <sys/resource.h>
 
@@ -14,14 +15,18 @@ namespace {
 
 constexpr qint64 bytesPerLine = 140;
 
-// The value of `field` ("MemAvailable:") in a /proc file of "<field> <number> kB" lines, in
-// bytes; -1 when it is missing.
-qint64 procField(const char *file, const QByteArray &field)
+// A /proc file's content; empty when it cannot be read.
+QByteArray procFile(const char *file)
 {
     QFile proc(QString::fromLatin1(file));
-    if (!proc.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : proc.readAll().split('\n')) {
+    return proc.open(QIODevice::ReadOnly) ? proc.readAll() : QByteArray();
+}
+
+// The value of `field` ("MemAvailable:") in a /proc file's "<field> <number> kB" lines, in bytes;
+// -1 when it is missing.
+qint64 procField(const QByteArray &content, const QByteArray &field)
+{
+    for (const QByteArray &line : content.split('\n')) {
         if (line.startsWith(field))
             return line.mid(field.size()).trimmed().split(' ').constFirst().toLongLong() * 1024;
     }
@@ -46,24 +51,20 @@ qint64 forText(qint64 characters, qint64 lines)
 
 qint64 needed(std::string_view fileBytes)
 {
-    // Lines end in LF, CR LF or CR; the last line counts whether or not it ends.
-    const qint64 lineFeeds = std::count(fileBytes.begin(), fileBytes.end(), '\n');
-    qint64 lonelyReturns = 0;
-    for (const char *at = fileBytes.data(), *end = at + fileBytes.size();
-         (at = static_cast<const char *>(std::memchr(at, '\r', size_t(end - at)))) != nullptr; ++at) {
-        if (at + 1 == end || at[1] != '\n')
-            ++lonelyReturns;
-    }
-    return forText(qint64(fileBytes.size()), lineFeeds + lonelyReturns + 1);
+    qint64 lines = 0;
+    textlines::forEachLine(fileBytes, [&lines](std::string_view) { ++lines; });
+    return forText(qint64(fileBytes.size()), lines);
 }
 
 qint64 available()
 {
+    const QByteArray memory = procFile("/proc/meminfo");
+    const QByteArray status = procFile("/proc/self/status");
     qint64 system = std::numeric_limits<qint64>::max();
-    if (const qint64 memory = procField("/proc/meminfo", "MemAvailable:"); memory >= 0)
-        system = memory + std::max<qint64>(0, procField("/proc/meminfo", "SwapFree:"));
-    const qint64 addressSpace = leftOfLimit(RLIMIT_AS, procField("/proc/self/status", "VmSize:"));
-    const qint64 data = leftOfLimit(RLIMIT_DATA, procField("/proc/self/status", "VmData:"));
+    if (const qint64 free = procField(memory, "MemAvailable:"); free >= 0)
+        system = free + std::max<qint64>(0, procField(memory, "SwapFree:"));
+    const qint64 addressSpace = leftOfLimit(RLIMIT_AS, procField(status, "VmSize:"));
+    const qint64 data = leftOfLimit(RLIMIT_DATA, procField(status, "VmData:"));
     return std::min({system, addressSpace, data});
 }
 
