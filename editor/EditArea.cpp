@@ -494,6 +494,10 @@ void EditArea::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     const QString storable = storableHere(event->commitString());
+    if (m_tally->joinedCount() > 0 && !isReadOnly() && withLineFeeds(storable).contains(u'\n')) {
+        commitLines(*event, storable);
+        return;
+    }
     if (storable == event->commitString()) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
@@ -501,6 +505,24 @@ void EditArea::inputMethodEvent(QInputMethodEvent *event)
     QInputMethodEvent reduced(event->preeditString(), event->attributes());
     reduced.setCommitString(storable, event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&reduced);
+}
+
+void EditArea::commitLines(const QInputMethodEvent &event, const QString &text)
+{
+    // Qt would give each line break a block with the format of the piece it is in, which marks it
+    // as continuing the line: the break would be lost. The lines go in as a paste's do.
+    QTextCursor whole(document());
+    whole.beginEditBlock();
+    QInputMethodEvent replaced;
+    replaced.setCommitString(QString(), event.replacementStart(), event.replacementLength());
+    QPlainTextEdit::inputMethodEvent(&replaced);
+    QTextCursor cursor = textCursor();
+    insertLines(cursor, withLineFeeds(text));
+    setTextCursor(cursor);
+    QInputMethodEvent preedit(event.preeditString(), event.attributes());
+    QPlainTextEdit::inputMethodEvent(&preedit);
+    whole.endEditBlock();
+    ensureCursorVisible();
 }
 
 QString EditArea::storableHere(QStringView text) const

@@ -121,6 +121,8 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    // Commits `text`, which holds line breaks, for `event` in a document that has pieces.
+    void commitLines(const QInputMethodEvent &event, const QString &text);
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;

@@ -90,6 +90,7 @@ private slots:
     void keysAtABoundary();
     void pastedLines_data();
     void pastedLines();
+    void inputMethodLinesIntoAPiece();
     void fileTextInSlices_data();
     void fileTextInSlices();
 };
@@ -335,6 +336,30 @@ void LinePiecesTest::pastedLines()
     QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
     QCOMPARE(edit.Lines()->Count(), whole.count(u'\n') + (whole.endsWith(u'\n') ? 0 : 1));
     verifyBlocks(edit);
+}
+
+// An input method may commit a line break, as a paste may hold one.
+void LinePiecesTest::inputMethodLinesIntoAPiece()
+{
+    const QString line = minified(longestWholeLine + 100);
+    EditArea edit;
+    load(edit, sjis("x\n" + line).replace("\n", "\r\n"));
+    const int at = 2 + int(pieceLength) + 10;
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(at + 1);
+    edit.setTextCursor(cursor);
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("P\nQ"));
+    QCoreApplication::sendEvent(&edit, &commit);
+
+    const QString whole = "x\n" + line.left(at - 2) + "P\nQ" + line.mid(at - 2);
+    QCOMPARE(edit.Text(), sjis(whole).replace("\n", "\r\n"));
+    QCOMPARE(edit.Lines()->Count(), 3);
+    QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
+    verifyBlocks(edit);
+    edit.undo();
+    QCOMPARE(edit.Text(), sjis("x\n" + line).replace("\n", "\r\n"));
 }
 
 void LinePiecesTest::fileTextInSlices_data()
