@@ -167,6 +167,7 @@ bool TMainForm::CheckSaveModified()
         ActionSaveExecute();
         return SaveSucceeded;
     case mb::IdNo:
+        DropOwnRecoveryCopy();
         return true;
     default:
         return false;
@@ -477,7 +478,7 @@ bool TMainForm::KeepTextForQuit()
 void TMainForm::KeepRecoveryCopy()
 {
     m_ownCopy = recovery::write(RecoveryFolder, m_ownCopy ? m_ownCopy->id : recovery::newId(), MainEdit->FileContent(),
-                                FileName);
+                                FileName, MainEdit->Codec().encoding());
 }
 
 void TMainForm::DropOwnRecoveryCopy()
@@ -519,7 +520,7 @@ void TMainForm::RestoreRecoveryCopy(const recovery::Copy &copy)
 {
     {
         WaitCursor wait;
-        MainEdit->Lines()->LoadFromFile(copy.textPath);
+        MainEdit->Lines()->LoadFromFile(copy.textPath, copy.encoding);
         // The restored text is modified from the start, which a text still filling cannot be.
         MainEdit->FinishFill();
     }
@@ -528,7 +529,9 @@ void TMainForm::RestoreRecoveryCopy(const recovery::Copy &copy)
     MainEdit->SetModified(true);
     SetTitleName(FileName.isEmpty() ? QStringLiteral("新規") : fileNamePart(FileName));
     StatusPanels[0]->setText(QStringLiteral("保存されていなかった内容を復元しました。"));
-    recovery::remove(copy);
+    // The copy is this run's own from now on: it goes once the text is saved or let go, and is
+    // there still if the program ends before.
+    m_ownCopy = copy;
 }
 
 // --- Status bar and first show ---

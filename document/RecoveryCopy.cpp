@@ -1,5 +1,6 @@
 #include "document/RecoveryCopy.h"
 
+#include "document/HomeFolder.h"
 #include "document/UserError.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@ namespace {
 
 const QString TextSuffix = QStringLiteral(".txt");
 const QString NameSuffix = QStringLiteral(".name");
+const QString EncodingSuffix = QStringLiteral(".encoding");
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 // Makes the folder and those above it that are missing, each for its owner only.
@@ -55,6 +57,28 @@ QString decodeName(const QByteArray &bytes)
     return name;
 }
 
+// How each encoding is named in a copy's .encoding file.
+const std::pair<zelvar::Encoding, QByteArray> EncodingNames[] = {
+    {zelvar::Encoding::ShiftJis, "Shift_JIS"}, {zelvar::Encoding::Utf8, "UTF-8"}, {zelvar::Encoding::Utf8Bom, "UTF-8 BOM"}};
+
+QByteArray encodingName(zelvar::Encoding encoding)
+{
+    for (const auto &[known, name] : EncodingNames) {
+        if (known == encoding)
+            return name;
+    }
+    return {};
+}
+
+std::optional<zelvar::Encoding> encodingNamed(const QByteArray &name)
+{
+    for (const auto &[known, knownName] : EncodingNames) {
+        if (knownName == name)
+            return known;
+    }
+    return std::nullopt;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -68,8 +92,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
 QString defaultFolder()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
+    if (!QDir::isAbsolutePath(state)) {
+        const QString home = QFile::decodeName(homeFolder());
+        if (home.isEmpty())
+            return QString();
+        state = home + QStringLiteral("/.local/state");
+    }
     return state + QStringLiteral("/zelvar");
 }
 
@@ -79,14 +107,28 @@ QString newId()
         + QString::number(QCoreApplication::applicationPid());
 }
 
-Copy write(const QString &folder, const QString &id, const QByteArray &text, const QString &fileName)
+Copy write(const QString &folder, const QString &id, const QByteArray &text, const QString &fileName,
+           zelvar::Encoding encoding)
 {
-    if (!makeFolder(folder))
+    if (folder.isEmpty() || !makeFolder(folder))
         throw UserError(QStringLiteral("復元用のフォルダ %1 を作成できません").arg(folder));
     const QDir dir(folder);
-    Copy copy{id, dir.filePath(id + TextSuffix), fileName};
-    writeFile(dir.filePath(id + NameSuffix), encodeName(fileName));
-    writeFile(copy.textPath, text);
+    Copy copy{id, dir.filePath(id + TextSuffix), fileName, encoding};
+    const QString namePath = dir.filePath(id + NameSuffix);
+    const QString encodingPath = dir.filePath(id + EncodingSuffix);
+    // An earlier copy of this id stays whole when this one fails; a new one leaves nothing.
+    const bool earlier = QFileInfo(copy.textPath).isFile();
+    try {
+        writeFile(namePath, encodeName(fileName));
+        writeFile(encodingPath, encodingName(encoding));
+        writeFile(copy.textPath, text);
+    } catch (const UserError &) {
+        if (!earlier) {
+            QFile::remove(namePath);
+            QFile::remove(encodingPath);
+        }
+        throw;
+    }
     return copy;
 }
 
@@ -104,6 +146,9 @@ std::vector<Copy> find(const QString &folder)
         QFile name(dir.filePath(copy.id + NameSuffix));
         if (name.open(QIODevice::ReadOnly))
             copy.fileName = decodeName(name.readAll());
+        QFile encoding(dir.filePath(copy.id + EncodingSuffix));
+        if (encoding.open(QIODevice::ReadOnly))
+            copy.encoding = encodingNamed(encoding.readAll());
         copies.push_back(copy);
     }
     return copies;
@@ -114,7 +159,9 @@ void remove(const Copy &copy)
     // The text goes first: without it, what is left is no copy any more.
     if (!QFile::remove(copy.textPath) && QFileInfo::exists(copy.textPath))
         throw UserError(QStringLiteral("復元用のファイル %1 を削除できません").arg(copy.textPath));
-    QFile::remove(QFileInfo(copy.textPath).dir().filePath(copy.id + NameSuffix));
+    const QDir dir = QFileInfo(copy.textPath).dir();
+    QFile::remove(dir.filePath(copy.id + NameSuffix));
+    QFile::remove(dir.filePath(copy.id + EncodingSuffix));
 }
 
 } // namespace recovery

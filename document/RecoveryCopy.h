@@ -1,40 +1,48 @@
 #pragma once
 
+#include "bytes/Encoding.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // Modified text kept where the user finds it again when the program has to end without asking
 // (the session ends and allows no question, a termination signal): the document's bytes
-// exactly as a save writes them, beside the name of the file they belong to. Each copy is two
-// files in the folder: <id>.txt with the bytes and <id>.name with the name; the bytes are
-// written last, so a copy whose .txt exists is whole. Failures throw UserError with the user's
-// message.
+// exactly as a save writes them, beside the name of the file they belong to and the encoding they
+// are in. Each copy is three files in the folder: <id>.txt with the bytes, <id>.name with the name
+// and <id>.encoding with the encoding; the bytes are written last, so a copy whose .txt exists is
+// whole. Failures throw UserError with the user's message.
 namespace recovery {
 
 struct Copy {
     QString id;
     QString textPath;  // the document's bytes
     QString fileName;  // the file they belong to; empty for a document never saved
+    // The encoding of the bytes; none for a copy that does not say (the bytes tell then).
+    std::optional<zelvar::Encoding> encoding;
 };
 
-// $XDG_STATE_HOME/zelvar, or ~/.local/state/zelvar when that variable is unset or not absolute.
+// $XDG_STATE_HOME/zelvar, or ~/.local/state/zelvar when that variable is unset or not absolute;
+// empty when there is no home folder either.
 QString defaultFolder();
 
 // A new copy's id: the time (so that ids sort by age) and the process.
 QString newId();
 
 // Writes the copy `id` into `folder`, replacing an earlier one of that id; makes the folder
-// (only the owner may enter it) when it is missing. The files can be read by the owner only.
+// (only the owner may enter it) when it is missing. The files can be read by the owner only;
+// a copy that cannot be written whole leaves none of its files.
 // Errors: "復元用のフォルダ <folder> を作成できません",
 // "復元用のファイル <path> を作成できません".
-Copy write(const QString &folder, const QString &id, const QByteArray &text, const QString &fileName);
+Copy write(const QString &folder, const QString &id, const QByteArray &text, const QString &fileName,
+           zelvar::Encoding encoding);
 
 // The whole copies in `folder`, newest first; none when the folder does not exist.
 std::vector<Copy> find(const QString &folder);
 
-// Removes both files of the copy. Error: "復元用のファイル <path> を削除できません".
+// Removes the files of the copy. Error: "復元用のファイル <path> を削除できません".
 void remove(const Copy &copy);
 
 } // namespace recovery

@@ -13,6 +13,8 @@
 
 namespace {
 
+using zelvar::Encoding;
+
 const QString SaveQuestion = QStringLiteral("保存確認");
 const QString RecoveryQuestion = QStringLiteral("復元確認");
 
@@ -315,8 +317,9 @@ void QuitTest::recoveryCopiesAreOfferedAtStart_data()
     // The copies left for the next start, newest first.
     QTest::addColumn<QList<int>>("left");
 
-    QTest::newRow("Yes to the newest keeps the older for the next start") << QList<int>{mb::IdYes} << 0 << QList<int>{1};
-    QTest::newRow("No removes it, and the older is offered") << QList<int>{mb::IdNo, mb::IdYes} << 1 << QList<int>{};
+    // A restored copy stays until its text is saved or let go: the program may end before.
+    QTest::newRow("Yes to the newest keeps the older for the next start") << QList<int>{mb::IdYes} << 0 << QList<int>{0, 1};
+    QTest::newRow("No removes it, and the older is offered") << QList<int>{mb::IdNo, mb::IdYes} << 1 << QList<int>{1};
     QTest::newRow("No to both") << QList<int>{mb::IdNo, mb::IdNo} << -1 << QList<int>{};
     QTest::newRow("Cancel (or a closed box) keeps both") << QList<int>{mb::IdCancel} << -1 << QList<int>{0, 1};
 }
@@ -334,9 +337,10 @@ void QuitTest::recoveryCopiesAreOfferedAtStart()
     TMainForm::TestAccess &parts = h.parts;
     // Shift-JIS bytes that no other decoding gives back: 表 (95 5C) and a stray 80.
     const QByteArray newer("\x95\x5c = 1;\r\n\x80 x\r\n");
-    const QByteArray older("older\r\nline");
-    recovery::write(parts.RecoveryFolder, QStringLiteral("20260101-000000000-1"), older, QString());
-    recovery::write(parts.RecoveryFolder, QStringLiteral("20260102-000000000-1"), newer, saved);
+    // UTF-8 whose bytes alone would be read as Shift-JIS (ﾃｩ): the copy says which it is.
+    const QByteArray older("caf\xc3\xa9 = 1;\r\nline");
+    recovery::write(parts.RecoveryFolder, QStringLiteral("20260101-000000000-1"), older, QString(), Encoding::Utf8);
+    recovery::write(parts.RecoveryFolder, QStringLiteral("20260102-000000000-1"), newer, saved, Encoding::ShiftJis);
     const QStringList ids{QStringLiteral("20260102-000000000-1"), QStringLiteral("20260101-000000000-1")};
     h.show();
     h.answers.assign(answers.begin(), answers.end());
@@ -366,6 +370,7 @@ void QuitTest::recoveryCopiesAreOfferedAtStart()
     }
     // The text comes back byte for byte, unsaved, under its file's name: Save asks as usual.
     QCOMPARE(h.edit()->Text(), restored == 0 ? newer : older);
+    QCOMPARE(h.edit()->Codec().encoding(), restored == 0 ? Encoding::ShiftJis : Encoding::Utf8);
     QVERIFY(h.edit()->Modified());
     QCOMPARE(parts.FileName, restored == 0 ? saved : QString());
     QCOMPARE(form.windowTitle(), (restored == 0 ? QStringLiteral("memo.txt") : QStringLiteral("新規"))
@@ -377,7 +382,13 @@ void QuitTest::recoveryCopiesAreOfferedAtStart()
         QCOMPARE(captions(h.boxes), QStringList{QStringLiteral("上書き確認")});
         QCOMPARE(readFile(saved), newer);
         QVERIFY(!h.edit()->Modified());
+    } else {
+        h.answers = {mb::IdNo};
+        parts.ActionNew->trigger();
+        QVERIFY(!h.edit()->Modified());
     }
+    // Saved or let go, the text needs its copy no more.
+    QCOMPARE(recovery::find(parts.RecoveryFolder).size(), size_t(restored == 0 ? 1 : 0));
 }
 
 QTEST_MAIN(QuitTest)

@@ -11,12 +11,15 @@
 
 #include <grp.h>
 #include <optional>
+#include <pwd.h>
 #include <ostream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+using zelvar::Encoding;
 
 QByteArray readFile(const QString &path)
 {
@@ -39,6 +42,7 @@ struct RoundTrip {
     QByteArray text;
     QString fileName;
     QString folder;  // below the temporary folder
+    Encoding encoding;
 };
 
 void PrintTo(const RoundTrip &row, std::ostream *out)
@@ -55,13 +59,14 @@ TEST_P(RecoveryRoundTrip, givesBackTheExactBytesAndTheName)
     const QString folder = dir.filePath(row.folder);
 
     const recovery::Copy written =
-        recovery::write(folder, QStringLiteral("20260101-000000000-1"), row.text, row.fileName);
+        recovery::write(folder, QStringLiteral("20260101-000000000-1"), row.text, row.fileName, row.encoding);
 
     const std::vector<recovery::Copy> found = recovery::find(folder);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].id, written.id);
     EXPECT_EQ(found[0].textPath, written.textPath);
     EXPECT_EQ(found[0].fileName, row.fileName);
+    EXPECT_EQ(found[0].encoding, row.encoding);
     EXPECT_EQ(readFile(found[0].textPath), row.text);
     // The text may be private: only its owner reads the copy.
     EXPECT_EQ(modeOf(found[0].textPath), 0600);
@@ -79,13 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, RecoveryRoundTrip,
     testing::Values(
         RoundTrip{"everyByteAndEveryBreak", everyByte + "a = b;\r\nc\rd\n\x95\x5c\x81",
-                  QStringLiteral("/home/u/memo.txt"), QStringLiteral("state/zelvar")},
-        RoundTrip{"emptyNewDocument", QByteArray(), QString(), QStringLiteral("state/zelvar")},
+                  QStringLiteral("/home/u/memo.txt"), QStringLiteral("state/zelvar"), Encoding::ShiftJis},
+        RoundTrip{"emptyNewDocument", QByteArray(), QString(), QStringLiteral("state/zelvar"), Encoding::Utf8},
+        RoundTrip{"utf8WithItsMark", "\xef\xbb\xbf" "caf\xc3\xa9", QStringLiteral("/a.txt"), QStringLiteral("state/zelvar"),
+                  Encoding::Utf8Bom},
         // A name read from bytes that are no UTF-8 (a Shift-JIS "表" and a stray byte), with a break.
         RoundTrip{"nameThatUtf8CannotHold", "x",
                   QStringLiteral("/tmp/") + QChar(0xDC95) + QChar(0xDC5C) + u'\n' + u'表' + QChar(0xD800),
-                  QStringLiteral("state/zelvar")},
-        RoundTrip{"noStateFolderYet", "text", QStringLiteral("/a.txt"), QStringLiteral("new/deeper/state/zelvar")}),
+                  QStringLiteral("state/zelvar"), Encoding::ShiftJis},
+        RoundTrip{"noStateFolderYet", "text", QStringLiteral("/a.txt"), QStringLiteral("new/deeper/state/zelvar"),
+                  Encoding::Utf8}),
     [](const testing::TestParamInfo<RoundTrip> &info) { return std::string(info.param.name); });
 
 TEST(RecoveryCopy, findListsTheNewestFirstAndRemoveTakesOnlyItsOwn)
@@ -94,10 +102,10 @@ TEST(RecoveryCopy, findListsTheNewestFirstAndRemoveTakesOnlyItsOwn)
     const QString folder = dir.filePath(QStringLiteral("zelvar"));
     EXPECT_TRUE(recovery::find(folder).empty());
 
-    recovery::write(folder, QStringLiteral("20260101-000000000-7"), "older", QStringLiteral("/old.txt"));
-    recovery::write(folder, QStringLiteral("20260102-000000000-7"), "newer", QString());
+    recovery::write(folder, QStringLiteral("20260101-000000000-7"), "older", QStringLiteral("/old.txt"), Encoding::ShiftJis);
+    recovery::write(folder, QStringLiteral("20260102-000000000-7"), "newer", QString(), Encoding::Utf8);
     // Writing an id again replaces its copy.
-    recovery::write(folder, QStringLiteral("20260101-000000000-7"), "older again", QStringLiteral("/old.txt"));
+    recovery::write(folder, QStringLiteral("20260101-000000000-7"), "older again", QStringLiteral("/old.txt"), Encoding::ShiftJis);
     // A save in progress is no copy.
     QFile unfinished(QDir(folder).filePath(QStringLiteral("20260103-000000000-7.txt.aBcDeF")));
     ASSERT_TRUE(unfinished.open(QIODevice::WriteOnly));
@@ -114,7 +122,7 @@ TEST(RecoveryCopy, findListsTheNewestFirstAndRemoveTakesOnlyItsOwn)
     found = recovery::find(folder);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(readFile(found[0].textPath), "older again");
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
 }
 
 TEST(RecoveryCopy, theStateFolderComesFromTheEnvironment)
@@ -129,6 +137,10 @@ TEST(RecoveryCopy, theStateFolderComesFromTheEnvironment)
     EXPECT_EQ(recovery::defaultFolder(), QStringLiteral("/home/someone/.local/state/zelvar"));
     qunsetenv("XDG_STATE_HOME");
     EXPECT_EQ(recovery::defaultFolder(), QStringLiteral("/home/someone/.local/state/zelvar"));
+    // Without $HOME, the home folder is the user's own, never the root folder.
+    qunsetenv("HOME");
+    EXPECT_EQ(recovery::defaultFolder(),
+              QFile::decodeName(::getpwuid(::geteuid())->pw_dir) + QStringLiteral("/.local/state/zelvar"));
     qputenv("HOME", savedHome);
     if (!savedState.isNull())
         qputenv("XDG_STATE_HOME", savedState);
@@ -138,11 +150,22 @@ TEST(RecoveryCopy, theStateFolderComesFromTheEnvironment)
 std::optional<QString> writeError(const QString &folder)
 {
     try {
-        recovery::write(folder, QStringLiteral("id"), "text", QString());
+        recovery::write(folder, QStringLiteral("id"), "text", QString(), Encoding::ShiftJis);
     } catch (const UserError &error) {
         return error.message();
     }
     return std::nullopt;
+}
+
+TEST(RecoveryCopy, aCopyThatCannotBeWrittenWholeLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.filePath(QStringLiteral("zelvar")));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("id.txt"))));
+
+    EXPECT_EQ(writeError(folder.path()),
+              QStringLiteral("復元用のファイル %1 を作成できません").arg(folder.filePath(QStringLiteral("id.txt"))));
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList());
 }
 
 TEST(RecoveryCopy, aStateFolderThatCannotBeMadeIsAJapaneseError)
