@@ -426,6 +426,14 @@ void EditArea::keyPressEvent(QKeyEvent *event)
         event->accept(); // its command is disabled
         return;
     }
+    // Alt with a letter is an access key, of a menu or of a dialog just closed; with none, it is
+    // nothing. Qt would type the letter.
+    const Qt::KeyboardModifiers held = event->modifiers();
+    if ((held & Qt::AltModifier) && !(held & Qt::ControlModifier) && !event->text().isEmpty()
+        && event->text().front().isPrint()) {
+        event->ignore();
+        return;
+    }
     if (m_tally->joinedCount() > 0 && !isReadOnly() && editAcrossPieces(event)) {
         event->accept();
         return;

@@ -106,6 +106,7 @@ private slots:
     void copiedAndDraggedTextStaysAsItWas();
     void commandKeysAreLeftToTheWindow_data();
     void commandKeysAreLeftToTheWindow();
+    void altWithALetterTypesNothing();
     void textWidthGrowsUntilTheTextIsReplaced();
 };
 
@@ -630,6 +631,22 @@ void EditAreaTest::commandKeysAreLeftToTheWindow()
     QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
     QCOMPARE(edit->Text(), QByteArray("abc\r\ndefxy"));
     QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("defxy"));
+}
+
+void EditAreaTest::altWithALetterTypesNothing()
+{
+    EditArea edit;
+    edit.setPlainText(QStringLiteral("ab"));
+    edit.moveCursor(QTextCursor::End);
+    QTest::keyClick(&edit, Qt::Key_C, Qt::AltModifier);
+    QTest::keyClick(&edit, Qt::Key_1, Qt::AltModifier);
+    QTest::keyClick(&edit, Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
+    QCOMPARE(edit.Text(), QByteArray("ab"));
+    QVERIFY(!edit.Modified());
+    // Other keys still reach the area.
+    QTest::keyClick(&edit, Qt::Key_Left);
+    QTest::keyClicks(&edit, "c");
+    QCOMPARE(edit.Text(), QByteArray("acb"));
 }
 
 void EditAreaTest::copyGivesPlainTextWithLineFeeds()
