@@ -556,7 +556,8 @@ void TMainForm::UpdateStatusBar()
 qsizetype TMainForm::columnlessBefore(int lineStart, int position)
 {
     // A duplicate code shows as its character and a selector: the selector takes no column; nor
-    // does the break between two pieces of a long line. Only the line's text before the caret is
+    // do a variation selector, the second half of a character beyond U+FFFF, or the break
+    // between two pieces of a long line. Only the line's text before the caret is
     // read, and only the part not read for the last count: a caret deep in a line of megabytes
     // would otherwise have all of it read at every move, and after every slice while a file fills.
     const DocumentCodec &codec = MainEdit->Codec();
@@ -567,9 +568,17 @@ qsizetype TMainForm::columnlessBefore(int lineStart, int position)
     between.setPosition(count.position);
     between.setPosition(position, QTextCursor::KeepAnchor);
     const QString text = between.selectedText();
-    count.characters += std::count_if(text.begin(), text.end(), [&](QChar c) {
-        return codec.isMarker(c.unicode()) || c == QChar::ParagraphSeparator;
-    });
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t point = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+            ++count.characters;
+        }
+        const bool selector = (point >= 0xFE00 && point <= 0xFE0F) || (point >= 0xE0100 && point <= 0xE01EF);
+        if (selector || point == QChar::ParagraphSeparator || (point <= 0xFFFF && codec.isMarker(char16_t(point))))
+            ++count.characters;
+    }
     count.position = position;
     return count.characters;
 }

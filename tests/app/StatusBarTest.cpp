@@ -15,6 +15,8 @@ private slots:
     void panels_data();
     void panels();
     void columnFollowsChangesBeforeTheCaret();
+    void utf8ColumnsCountCharacters_data();
+    void utf8ColumnsCountCharacters();
     void panelsSitSideBySide_data();
     void panelsSitSideBySide();
     void firstShow();
@@ -67,6 +69,34 @@ void StatusBarTest::panels()
     QCOMPARE(h.parts.StatusPanels[1]->text(), caret);
     QCOMPARE(h.parts.StatusPanels[2]->text(), totals);
     QCOMPARE(h.parts.StatusPanels[3]->text(), QString());
+}
+
+void StatusBarTest::utf8ColumnsCountCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("caret");
+
+    QTest::newRow("after a character beyond U+FFFF") << QStringLiteral("\U0002000Bx") << 2 << "1行 2桁";
+    QTest::newRow("after two of them") << QStringLiteral("\U0002000B\U00020BB7x") << 5 << "1行 4桁";
+    QTest::newRow("after an ideographic variation sequence") << QStringLiteral("葛\U000E0100y") << 3 << "1行 2桁";
+    QTest::newRow("after a variation selector") << QStringLiteral("\u2764\uFE0Fa") << 2 << "1行 2桁";
+}
+
+void StatusBarTest::utf8ColumnsCountCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(QString, caret);
+    WindowHarness h;
+    h.show();
+    h.edit()->ChangeCodec(DocumentCodec(zelvar::Encoding::Utf8));
+    h.edit()->insertPlainText(text);
+    QTextCursor cursor = h.edit()->textCursor();
+    cursor.setPosition(position);
+    h.edit()->setTextCursor(cursor);
+
+    QCOMPARE(h.parts.StatusPanels[1]->text(), caret);
 }
 
 void StatusBarTest::columnFollowsChangesBeforeTheCaret()
