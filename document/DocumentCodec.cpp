@@ -72,6 +72,37 @@ QString DocumentCodec::storable(QStringView text, char16_t next) const
     return isUtf8() ? Utf8Codec::storable(text, next) : Cp932Codec::instance().storable(text, next);
 }
 
+bool DocumentCodec::isStandIn(char16_t c) const
+{
+    return isUtf8() ? Utf8Codec::isStandIn(c) : Cp932Codec::isStandIn(c);
+}
+
+qsizetype DocumentCodec::joinedStandIns(QStringView line, qsizetype at) const
+{
+    qsizetype run = at;
+    while (run > 0 && isStandIn(line[run - 1].unicode()))
+        --run;
+    if (run == at || at == line.size())
+        return 0;
+    // The stand-ins around `at` are read back between characters that start and end where they
+    // do now: one before them, up to two after, each whole with its second half or its marker.
+    const auto continues = [&](qsizetype i) {
+        return isMarker(line[i].unicode()) || (line[i].isLowSurrogate() && line[i - 1].isHighSurrogate());
+    };
+    qsizetype start = run > 0 ? run - 1 : 0;
+    while (start > 0 && continues(start))
+        --start;
+    qsizetype end = at;
+    while (end < line.size() && isStandIn(line[end].unicode()))
+        ++end;
+    end = std::min(end + 2, line.size());
+    while (end < line.size() && continues(end))
+        ++end;
+    const QStringView around = line.sliced(start, end - start);
+    const QByteArray bytes = encode(around);
+    return decode(std::string_view(bytes.constData(), size_t(bytes.size()))) == around ? 0 : at - run;
+}
+
 std::vector<DocumentCodec::Unheld> DocumentCodec::unheld(QStringView text) const
 {
     std::vector<Unheld> found;

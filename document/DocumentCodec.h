@@ -45,6 +45,13 @@ public:
 
     // Text from outside as the document holds it, with `next` the character that will follow it.
     QString storable(QStringView text, char16_t next = 0) const;
+    // A byte that was no character shows as a stand-in.
+    bool isStandIn(char16_t c) const;
+    // Text put right after a stand-in may be read back
+    // joined with it into another character (a Shift-JIS lead byte and "@" read back as "　").
+    // How many stand-ins right before `at` in `line` must become "?" for the line to read back as
+    // it shows around `at`: 0 when none.
+    qsizetype joinedStandIns(QStringView line, qsizetype at) const;
 
     // A character of a text that this encoding cannot hold, and how often the text holds it.
     struct Unheld {

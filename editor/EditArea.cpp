@@ -102,6 +102,8 @@ EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
     text->setDocumentLayout(new LineLayout(text));
     setDocument(text);
     m_tally = new ByteTally(text);
+    connect(text, &QTextDocument::contentsChange, this,
+            [this](int position, int, int charsAdded) { noteJoins(position, charsAdded); });
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -418,6 +420,7 @@ bool EditArea::event(QEvent *event)
 
 void EditArea::keyPressEvent(QKeyEvent *event)
 {
+    const UserEdit edit(*this);
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
         openPopupAtCaret();
         return;
@@ -496,6 +499,7 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
 
 void EditArea::inputMethodEvent(QInputMethodEvent *event)
 {
+    const UserEdit edit(*this);
     // While a file fills the area, what an input method commits goes nowhere, as typing does.
     if (Filling()) {
         event->ignore();
@@ -547,6 +551,7 @@ bool EditArea::canInsertFromMimeData(const QMimeData *source) const
 
 void EditArea::insertFromMimeData(const QMimeData *source)
 {
+    const UserEdit edit(*this);
     if (Filling())
         return;
     QString text;
@@ -644,6 +649,7 @@ void EditArea::dropEvent(QDropEvent *event)
 {
     const QString path = droppedFile(event->mimeData());
     if (path.isEmpty()) {
+        const UserEdit edit(*this);
         QPlainTextEdit::dropEvent(event);
         return;
     }
@@ -651,6 +657,99 @@ void EditArea::dropEvent(QDropEvent *event)
     // The file opens once the drop is over: opening may ask about unsaved changes, and the
     // program the file came from waits until the drop ends.
     QTimer::singleShot(0, this, [this, path] { emit FileDropped(path); });
+}
+
+void EditArea::mouseMoveEvent(QMouseEvent *event)
+{
+    // A drag starts here, and text moved away by it is removed here when it ends.
+    const UserEdit edit(*this);
+    QPlainTextEdit::mouseMoveEvent(event);
+}
+
+void EditArea::CutToClipboard()
+{
+    const UserEdit edit(*this);
+    cut();
+}
+
+void EditArea::ClearSelection()
+{
+    const UserEdit edit(*this);
+    textCursor().removeSelectedText();
+}
+
+EditArea::UserEdit::UserEdit(EditArea &area) : m_area(area)
+{
+    if (m_area.m_userEdits++ > 0)
+        return;
+    m_area.m_joins.clear();
+    // Qt merges keys typed one after another into one undo step only outside an edit block, so
+    // a block is opened only where a mend may follow: stand-ins are rare.
+    if (m_area.standInsNearSelection()) {
+        m_undoStep.emplace(m_area.document());
+        m_undoStep->beginEditBlock();
+    }
+}
+
+EditArea::UserEdit::~UserEdit()
+{
+    if (m_area.m_userEdits > 1) {
+        --m_area.m_userEdits;
+        return;
+    }
+    // Qt tells the changes made in a block when it ends; the mend then joins that undo step.
+    if (m_undoStep)
+        m_undoStep->endEditBlock();
+    --m_area.m_userEdits;
+    m_area.mendJoins();
+}
+
+bool EditArea::standInsNearSelection() const
+{
+    const QTextCursor selection = textCursor();
+    const QTextBlock last = document()->findBlock(selection.selectionEnd()).next();
+    QTextBlock block = document()->findBlock(selection.selectionStart());
+    if (block.previous().isValid())
+        block = block.previous();
+    for (; block.isValid() && block != last; block = block.next()) {
+        const QString line = block.text();
+        if (std::any_of(line.begin(), line.end(), [this](QChar c) { return m_codec.isStandIn(c.unicode()); }))
+            return true;
+    }
+    return last.isValid() && std::ranges::any_of(last.text(), [this](QChar c) { return m_codec.isStandIn(c.unicode()); });
+}
+
+void EditArea::noteJoins(int position, int charsAdded)
+{
+    // Text put in joins the text before it at its start and the text after it at its end; text
+    // taken out joins what stood around it. Qt may give a wider range than what changed.
+    if (m_userEdits > 0)
+        m_joins.emplace_back(position, position + charsAdded);
+}
+
+void EditArea::mendJoins()
+{
+    std::vector<std::pair<int, int>> joins;
+    joins.swap(m_joins);
+    for (const auto &[from, to] : joins) {
+        for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
+             block = block.next()) {
+            const QString line = block.text();
+            const qsizetype first = std::max(1, from - block.position());
+            const qsizetype last = std::min<qsizetype>(to - block.position(), line.size() - 1);
+            for (qsizetype at = first; at <= last; ++at) {
+                const qsizetype joined = m_codec.joinedStandIns(line, at);
+                if (joined == 0)
+                    continue;
+                QTextCursor mend(document());
+                mend.joinPreviousEditBlock();
+                mend.setPosition(block.position() + int(at - joined));
+                mend.setPosition(block.position() + int(at), QTextCursor::KeepAnchor);
+                mend.insertText(QString(joined, u'?'));
+                mend.endEditBlock();
+            }
+        }
+    }
 }
 
 void EditArea::openPopupAtCaret()

@@ -97,6 +97,9 @@ public:
     void SelectAll() { selectAll(); }
     // copy() under its specified name; it adds nothing.
     void CopyToClipboard() { copy(); }
+    // cut(), and the deletion of the selection, as the user's edits (see UserEdit).
+    void CutToClipboard();
+    void ClearSelection();
     // setFocus() under its specified name, given as the program's own focus change.
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
 
@@ -130,10 +133,33 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Marks what the user does through one way in (a key, an input method, a paste, a drop, a
+    // drag that moves text away, cut and delete): the places where its edits joined text are
+    // mended when it ends, as part of the same undo step. A byte that was no character shows as
+    // a stand-in, and text put right after it could otherwise be read back joined with it into
+    // another character once saved.
+    class UserEdit {
+    public:
+        explicit UserEdit(EditArea &area);
+        ~UserEdit();
+        UserEdit(const UserEdit &) = delete;
+        UserEdit &operator=(const UserEdit &) = delete;
+
+    private:
+        EditArea &m_area;
+        // Open while the edit may need a mend, which must undo with it.
+        std::optional<QTextCursor> m_undoStep;
+    };
+    void noteJoins(int position, int charsAdded);
+    void mendJoins();
+    // Some line the selection is in, or one next to those, holds a stand-in.
+    bool standInsNearSelection() const;
+
     friend class EditLines;
     friend class FileFill;
     friend class LineRewrite;
@@ -177,6 +203,9 @@ private:
     EditLines m_lines;
     DocumentCodec m_codec;
     ByteTally *m_tally;
+    // Within a UserEdit: how deep, and the ranges its edits changed.
+    int m_userEdits = 0;
+    std::vector<std::pair<int, int>> m_joins;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;
     QMetaObject::Connection m_focusWatch;

@@ -96,6 +96,8 @@ private slots:
     void outsideTextIsReducedToShiftJis();
     void standInsFromOutsideReadBackAsTheyLook_data();
     void standInsFromOutsideReadBackAsTheyLook();
+    void standInsJoinedByADeletionReadBackAsTheyLook_data();
+    void standInsJoinedByADeletionReadBackAsTheyLook();
     void settings();
     void copyGivesPlainTextWithLineFeeds();
     void copiedTextPastesBackToTheSameBytes_data();
@@ -531,6 +533,13 @@ void EditAreaTest::standInsFromOutsideReadBackAsTheyLook_data()
         << Channel::Paste << QByteArray("xA") << 1 << standIn(0x81) << QByteArray("x?A");
     QTest::newRow("paste: undefined code") << Channel::Paste << QByteArray("xA") << 1 << standIn(0x85) + standIn(0x40)
                                            << QByteArray("x\x85@A");
+    // Text put right after a lead byte must not be read back as the second byte of its code.
+    QTest::newRow("typing: after a lead byte") << Channel::Typing << QByteArray("\x81 = 1;") << 1 << QStringLiteral("@")
+                                               << QByteArray("?@ = 1;");
+    QTest::newRow("paste: after a lead byte") << Channel::Paste << QByteArray("\x81 = 1;") << 1 << QStringLiteral("@@")
+                                              << QByteArray("?@@ = 1;");
+    QTest::newRow("input method: after a lead byte")
+        << Channel::InputMethod << QByteArray("\x81 = 1;") << 1 << QStringLiteral("@") << QByteArray("?@ = 1;");
     QTest::newRow("paste: invalid bytes") << Channel::Paste << QByteArray("") << 0
                                           << standIn(0x00) + standIn(0x80) + standIn(0xFF) << QByteArray("\0\x80\xff", 3);
 }
@@ -567,6 +576,52 @@ void EditAreaTest::standInsFromOutsideReadBackAsTheyLook()
     QCOMPARE(readFile(path), saved);
     edit.Lines()->LoadFromFile(path);
     QCOMPARE(edit.toPlainText(), shown);
+}
+
+void EditAreaTest::standInsJoinedByADeletionReadBackAsTheyLook_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("Delete between a lead byte and '@'") << QByteArray("\x81 @") << 1 << int(Qt::Key_Delete)
+                                                        << QByteArray("?@");
+    QTest::newRow("Backspace between a lead byte and '@'") << QByteArray("\x81 @") << 2 << int(Qt::Key_Backspace)
+                                                           << QByteArray("?@");
+    QTest::newRow("a line break taken out") << QByteArray("a\x81\r\n@b") << 3 << int(Qt::Key_Backspace)
+                                            << QByteArray("a?@b");
+    QTest::newRow("UTF-8: a lead byte and its continuation bytes")
+        << QByteArray("\xef\xbb\xbf" "a\xe6 \x97\xa5" "b") << 2 << int(Qt::Key_Delete)
+        << QByteArray("\xef\xbb\xbf" "a?\x97\xa5" "b");
+}
+
+void EditAreaTest::standInsJoinedByADeletionReadBackAsTheyLook()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, caret);
+    QFETCH(int, key);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("text.txt");
+    writeFile(path, file);
+    EditArea edit;
+    edit.Lines()->LoadFromFile(path);
+    QTextCursor at = edit.textCursor();
+    at.setPosition(caret);
+    edit.setTextCursor(at);
+
+    QTest::keyClick(&edit, Qt::Key(key));
+    const QString shown = edit.toPlainText();
+    // The mend is part of the deletion's undo step.
+    edit.undo();
+    QCOMPARE(edit.FileContent(), file);
+    edit.redo();
+    QCOMPARE(edit.toPlainText(), shown);
+    edit.Lines()->SaveToFile(path);
+    QCOMPARE(readFile(path), saved);
+    edit.Lines()->LoadFromFile(path);
+    QCOMPARE(edit.toPlainText(), shown);
+    QCOMPARE(edit.TextLength(), qint64(saved.size() - edit.Codec().mark().size()));
 }
 
 void EditAreaTest::settings()

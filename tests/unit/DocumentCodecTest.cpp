@@ -67,6 +67,40 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"utf8_to_utf8_bom", Encoding::Utf8, Encoding::Utf8Bom, "\xe3\x81\x81\xff", "\xe3\x81\x81\xff"}),
     [](const testing::TestParamInfo<ConvertCase> &info) { return std::string(info.param.name); });
 
+// Two parts of a line, each read from bytes, put side by side: the stand-ins at the end of the
+// first that must become "?" for the line to read back as it shows.
+struct JoinCase {
+    const char *name;
+    Encoding encoding;
+    std::string before;
+    std::string after;
+    qsizetype joined;
+};
+
+class DocumentCodecJoinTest : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(DocumentCodecJoinTest, FindsStandInsThatWouldBeReadBackJoined)
+{
+    const DocumentCodec codec(GetParam().encoding);
+    const QString before = codec.decode(GetParam().before);
+    EXPECT_EQ(codec.joinedStandIns(before + codec.decode(GetParam().after), before.size()), GetParam().joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentCodecJoinTest,
+    testing::Values(JoinCase{"leadByteBeforeATrailByte", Encoding::ShiftJis, "x\x81", "@ = 1;", 1},
+                    JoinCase{"leadByteBeforeABlank", Encoding::ShiftJis, "x\x81", " = 1;", 0},
+                    JoinCase{"leadByteAtTheLineEnd", Encoding::ShiftJis, "x\x81", "", 0},
+                    JoinCase{"undefinedCodeBeforeText", Encoding::ShiftJis, "\x85\x40", "A", 0},
+                    // Read back, the two bytes are an undefined code: two stand-ins, no "@".
+                    JoinCase{"leadByteBeforeAByteItMakesNoCodeWith", Encoding::ShiftJis, "x\x85", "\x40" "A", 1},
+                    JoinCase{"afterADuplicateCode", Encoding::ShiftJis, "\xfa\x5b\x81", "@", 1},
+                    JoinCase{"noStandIn", Encoding::ShiftJis, "\x93\xfa", "@", 0},
+                    JoinCase{"utf8LeadBeforeItsContinuation", Encoding::Utf8, "a\xe6", "\x97\xa5" "b", 1},
+                    JoinCase{"utf8HalfACharacterBeforeTheRest", Encoding::Utf8, "a\xe6\x97", "\xa5" "b", 2},
+                    JoinCase{"utf8LeadBeforeText", Encoding::Utf8, "a\xe6", "b", 0}),
+    [](const testing::TestParamInfo<JoinCase> &info) { return std::string(info.param.name); });
+
 TEST(DocumentCodec, UnheldCharactersAreCountedInTheOrderTheyFirstAppear)
 {
     const QString text = units(u"a\U0001F600\u2029\u00e9\U0001F600\u301c\u2252\uF780\xDCFF\u20ac");
