@@ -1,5 +1,6 @@
 #include "document/FileReplacement.h"
 
+#include "document/ExtendedAttributes.h"
 #include "document/FileError.h"
 
 #include <QRandomGenerator>
@@ -146,7 +147,7 @@ FileReplacement::FileReplacement(const QByteArray &path, const QByteArray &bytes
     struct stat old {};
     if (::fstat(target.get(), &old) != 0 || !S_ISREG(old.st_mode))
         throw FileError(cannotCreate, {m_path});
-    if (old.st_nlink == 1 && tryPrepareRename(bytes, old))
+    if (old.st_nlink == 1 && tryPrepareRename(bytes, target.get(), old))
         return;
     m_inPlace = std::move(target);
     m_bytes = bytes;
@@ -173,19 +174,21 @@ void FileReplacement::prepareRename(const QByteArray &bytes, mode_t mode)
     writeTemporary(file, bytes);
 }
 
-bool FileReplacement::tryPrepareRename(const QByteArray &bytes, const struct stat &old)
+bool FileReplacement::tryPrepareRename(const QByteArray &bytes, int oldFile, const struct stat &old)
 {
     FileDescriptor file(
         createUnique(folderOf(m_target), ".", nameOf(m_target), "", O_WRONLY, old.st_mode & 0777, m_temporary.path()));
     if (!file.isOpen())
         return false;  // a folder that may not be written
     // The new file takes the old one's owner and group where the user may give them (root, or a
-    // group of the user's own), and then its exact permission bits, which a change of owner clears.
+    // group of the user's own), then its exact permission bits, which a change of owner clears,
+    // and last its extended attributes: an ACL lost would leave the group the mask's permissions.
     struct stat made {};
     const bool keepsAll = ::fstat(file.get(), &made) == 0
                           && ((made.st_uid == old.st_uid && made.st_gid == old.st_gid)
                               || ::fchown(file.get(), old.st_uid, old.st_gid) == 0)
-                          && ::fchmod(file.get(), old.st_mode & 07777) == 0;
+                          && ::fchmod(file.get(), old.st_mode & 07777) == 0
+                          && copyExtendedAttributes(oldFile, file.get());
     if (!keepsAll) {
         m_temporary.remove();
         return false;

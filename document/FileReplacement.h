@@ -9,13 +9,14 @@
 
 // Replaces a file's content, never leaving it half written and changing nothing else about it.
 //
-// Where a file made anew keeps the old one's owner, group, permission bits and links, and the
-// folder may be written, the new content goes whole into a temporary file beside the target, is
-// flushed to disk and renamed over it. Otherwise (another user's file, a file with hard links, a
-// writable file in a folder that is not) the old content is first copied to a backup, beside the
-// file or in the user's cache folder, then the file itself is overwritten and flushed, and the
-// backup removed; if that write fails, the backup is put back. A symbolic link is followed and
-// stays a link. A new file takes the permission bits the umask gives.
+// Where a file made anew keeps the old one's owner, group, permission bits, extended attributes
+// (its ACL among them) and links, and the folder may be written, the new content goes whole into
+// a temporary file beside the target, is flushed to disk and renamed over it. Otherwise (another
+// user's file, a file with hard links, a writable file in a folder that is not, an attribute the
+// new file cannot be given) the old content is first copied to a backup, beside the file or in
+// the user's cache folder, then the file itself is overwritten and flushed, and the backup
+// removed; if that write fails, the backup is put back. A symbolic link is followed and stays a
+// link. A new file takes the permission bits the umask gives.
 //
 // Two steps, so that several files can be replaced all or nothing: the constructor does all that
 // may fail without touching the target (the temporary file written, or the backup made), commit()
@@ -53,7 +54,7 @@ private:
     };
 
     void prepareRename(const QByteArray &bytes, mode_t mode);
-    bool tryPrepareRename(const QByteArray &bytes, const struct stat &old);
+    bool tryPrepareRename(const QByteArray &bytes, int oldFile, const struct stat &old);
     void writeTemporary(FileDescriptor &file, const QByteArray &bytes) const;
     void makeBackup();
     [[noreturn]] void failWriting(int error) const;

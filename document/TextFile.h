@@ -28,10 +28,10 @@ private:
     QByteArray m_bytes;
 };
 
-// Replaces the file's content safely and keeps its owner, group, permission bits and links: see
-// FileReplacement. Errors: "ファイル <path> を作成できません" (the old file untouched),
-// "ストリームへの書き込みに失敗しました" (the old content kept), or a message naming the backup
-// that holds the old content when even putting it back failed.
+// Replaces the file's content safely and keeps its owner, group, permission bits, extended
+// attributes and links: see FileReplacement. Errors: "ファイル <path> を作成できません" (the old
+// file untouched), "ストリームへの書き込みに失敗しました" (the old content kept), or a message
+// naming the backup that holds the old content when even putting it back failed.
 void write(const QString &path, const QByteArray &bytes);
 
 } // namespace textfile

@@ -5,6 +5,7 @@
 #include "document/UserError.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QDirIterator>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -656,6 +658,106 @@ INSTANTIATE_TEST_SUITE_P(
                      return SavePaths{s.at("plain/a.txt"), s.at("plain")};
                  },
                  &cannotCreate, [](const Scene &s) { expectEntries(s, {"plain"}); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+
+// ---------------------------------------------------------------------------------------------
+// Extended attributes
+
+// A POSIX ACL as the system keeps it in "system.posix_acl_access": the owner and the user 'nobody'
+// may read and write, the group only read, others nothing. Its mask (read and write) shows as the
+// group's permission bits, 0660.
+QByteArray aclLettingNobodyWrite()
+{
+    QByteArray acl;
+    const auto append = [&acl](auto value) {
+        value = qToLittleEndian(value);
+        acl.append(reinterpret_cast<const char *>(&value), sizeof value);
+    };
+    append(quint32(2));  // the format's version
+    struct Entry {
+        quint16 tag;
+        quint16 permissions;
+        quint32 id;
+    };
+    constexpr quint32 noId = ~0u;
+    for (const Entry &entry : {Entry{0x01, 6, noId}, Entry{0x02, 6, nobody}, Entry{0x04, 4, noId},
+                               Entry{0x10, 6, noId}, Entry{0x20, 0, noId}}) {
+        append(entry.tag);
+        append(entry.permissions);
+        append(entry.id);
+    }
+    return acl;
+}
+
+// The value of a file's extended attribute, or nothing when it has none of that name.
+std::optional<QByteArray> attributeOf(const QString &path, const char *name)
+{
+    QByteArray value(4096, Qt::Uninitialized);
+    const ssize_t size = ::getxattr(nameBytes(path).constData(), name, value.data(), size_t(value.size()));
+    if (size < 0)
+        return std::nullopt;
+    value.truncate(size);
+    return value;
+}
+
+struct AttributeCase {
+    const char *name;
+    RunAs runAs;
+    bool hardLinked;        // the file is overwritten in place
+    const char *forbidden;  // an attribute the saving user may not set on a new file, or nullptr
+};
+
+void PrintTo(const AttributeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TextFileAttributeTest : public TextFileTest, public testing::WithParamInterface<AttributeCase> {};
+
+TEST_P(TextFileAttributeTest, SavingKeepsEveryExtendedAttribute)
+{
+    // An ACL lost would leave the group with the mask's wider permission bits.
+    const AttributeCase &c = GetParam();
+    ASSERT_EQ(::chmod(nameBytes(m_dir.path()).constData(), 0777), 0);
+    const QString file = path("a.txt");
+    put(file, oldBytes, 0640);
+    if (c.hardLinked) {
+        ASSERT_EQ(::link(nameBytes(file).constData(), nameBytes(path("other.txt")).constData()), 0);
+    }
+    if (c.runAs == RunAs::Unprivileged && ::chown(nameBytes(file).constData(), nobody, nobody) != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+
+    const QByteArray name = nameBytes(file);
+    const QByteArray acl = aclLettingNobodyWrite();
+    if (::setxattr(name.constData(), "user.tag", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+    if (::setxattr(name.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no ACLs";
+    ASSERT_EQ(modeOf(file), mode_t(0660));
+    if (c.forbidden && ::setxattr(name.constData(), c.forbidden, "label", 5, 0) != 0)
+        GTEST_SKIP() << "only root can set " << c.forbidden;
+
+    const int result = runInChild([&] { textfile::write(file, newBytes); }, std::nullopt, c.runAs, path("cache"));
+    if (result == CannotDropPrivileges)
+        GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(result, Returned);
+    EXPECT_EQ(contentOf(file), newBytes);
+    EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), acl);
+    EXPECT_EQ(attributeOf(file, "user.tag"), QByteArray("kept"));
+    if (c.forbidden) {
+        EXPECT_EQ(attributeOf(file, c.forbidden), QByteArray("label"));
+    }
+    EXPECT_EQ(modeOf(file), mode_t(0660));
+    EXPECT_EQ(hiddenFilesUnder(m_dir.path()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextFileAttributeTest,
+    testing::Values(AttributeCase{"replaced_by_a_new_file", RunAs::Self, false, nullptr},
+                    AttributeCase{"hard_linked", RunAs::Self, true, nullptr},
+                    // Only root may set a "security." attribute: the new file cannot have it.
+                    AttributeCase{"one_the_user_may_not_copy", RunAs::Unprivileged, false, "security.zelvar_test"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
