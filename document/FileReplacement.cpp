@@ -209,17 +209,31 @@ void FileReplacement::makeBackup()
     FileDescriptor old(::open(m_target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!old.isOpen())
         throw FileError(noBackup, {m_path});
-    m_backupFile =
-        FileDescriptor(createUnique(folderOf(m_target), ".", nameOf(m_target), "~", O_RDWR, 0600, m_backup.path()));
-    if (!m_backupFile.isOpen()) {
-        if (const QByteArray cache = cacheFolder(); !cache.isEmpty())
-            m_backupFile = FileDescriptor(createUnique(cache, "", nameOf(m_target), "~", O_RDWR, 0600, m_backup.path()));
-    }
+    // The cache folder, when the backup cannot be made beside the file or not written whole there:
+    // a nearly full disk may still hold new content written over the old.
+    int writeError = 0;
+    if (tryBackup(old.get(), folderOf(m_target), ".", writeError))
+        return;
+    if (const QByteArray cache = cacheFolder(); !cache.isEmpty() && tryBackup(old.get(), cache, "", writeError))
+        return;
+    if (writeError != 0)
+        failWriting(writeError);
+    throw FileError(noBackup, {m_path});
+}
+
+bool FileReplacement::tryBackup(int old, const QByteArray &folder, const char *prefix, int &writeError)
+{
+    m_backupFile = FileDescriptor(createUnique(folder, prefix, nameOf(m_target), "~", O_RDWR, 0600, m_backup.path()));
     if (!m_backupFile.isOpen())
-        throw FileError(noBackup, {m_path});
-    if (copyAll(old.get(), m_backupFile.get()) < 0 || ::fsync(m_backupFile.get()) != 0)
-        failWriting(errno);
-    syncFolder(folderOf(m_backup.path()));
+        return false;
+    if (copyAll(old, m_backupFile.get()) < 0 || ::fsync(m_backupFile.get()) != 0) {
+        writeError = errno;
+        m_backupFile = FileDescriptor();
+        m_backup.remove();
+        return false;
+    }
+    syncFolder(folder);
+    return true;
 }
 
 void FileReplacement::commit()

@@ -13,10 +13,11 @@
 // (its ACL among them) and links, and the folder may be written, the new content goes whole into
 // a temporary file beside the target, is flushed to disk and renamed over it. Otherwise (another
 // user's file, a file with hard links, a writable file in a folder that is not, an attribute the
-// new file cannot be given) the old content is first copied to a backup, beside the file or in
-// the user's cache folder, then the file itself is overwritten and flushed, and the backup
-// removed; if that write fails, the backup is put back. A symbolic link is followed and stays a
-// link. A new file takes the permission bits the umask gives.
+// new file cannot be given) the old content is first copied to a backup, beside the file (or,
+// where it cannot be made or written there, in the user's cache folder), then the file itself is
+// overwritten and flushed, and the backup removed; if that write fails, the backup is put back.
+// A symbolic link is followed and stays a link. A new file takes the permission bits the umask
+// gives.
 //
 // Two steps, so that several files can be replaced all or nothing: the constructor does all that
 // may fail without touching the target (the temporary file written, or the backup made), commit()
@@ -57,6 +58,9 @@ private:
     bool tryPrepareRename(const QByteArray &bytes, int oldFile, const struct stat &old);
     void writeTemporary(FileDescriptor &file, const QByteArray &bytes) const;
     void makeBackup();
+    // Copies the old content to a new backup in `folder`; false when the backup cannot be made
+    // there, or not written (it is then removed again, and `writeError` says why).
+    bool tryBackup(int old, const QByteArray &folder, const char *prefix, int &writeError);
     [[noreturn]] void failWriting(int error) const;
 
     QByteArray m_path;         // as given, for messages

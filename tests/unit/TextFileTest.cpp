@@ -21,7 +21,9 @@
 #include <future>
 #include <grp.h>
 #include <optional>
+#include <sched.h>
 #include <ostream>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -660,6 +662,60 @@ INSTANTIATE_TEST_SUITE_P(
                  &cannotCreate, [](const Scene &s) { expectEntries(s, {"plain"}); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+
+// A file system of a few bytes over a folder, seen by this process and its children only: the
+// process has a mount namespace of its own while the object lives, so the mount ends with it
+// whatever happens. Mounting needs root; isMounted() tells whether it was made.
+class SmallDisk {
+public:
+    SmallDisk(const QString &folder, qint64 bytes)
+        : m_home(::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC)),
+          m_workingFolder(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (!m_home.isOpen() || !m_workingFolder.isOpen() || ::unshare(CLONE_NEWNS) != 0)
+            return;
+        m_unshared = true;
+        // Private first: a mount under a shared one would be seen outside too.
+        const QByteArray size = "size=" + QByteArray::number(bytes);
+        m_mounted = ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                    && ::mount("tmpfs", nameBytes(folder).constData(), "tmpfs", 0, size.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_unshared && (::setns(m_home.get(), CLONE_NEWNS) != 0 || ::fchdir(m_workingFolder.get()) != 0))
+            std::abort();  // the tests that follow would see this one's file system
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+
+private:
+    FileDescriptor m_home;
+    FileDescriptor m_workingFolder;
+    bool m_unshared = false;
+    bool m_mounted = false;
+};
+
+TEST_F(TextFileTest, HardLinkedFileOnNearlyFullDiskKeepsItsBackupInTheCache)
+{
+    // Room for the new content over the old, not for a copy of the old beside it.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("disk"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("cache"));
+    const SmallDisk disk(path("disk"), 64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    QByteArray text(42000, 'a');
+    put(path("disk/f.txt"), text);
+    ASSERT_EQ(::link(nameBytes(path("disk/f.txt")).constData(), nameBytes(path("disk/g.txt")).constData()), 0);
+
+    text[100] = 'b';
+    EXPECT_EQ(runInChild([&] { textfile::write(path("disk/g.txt"), text); }, std::nullopt, RunAs::Self, path("cache")),
+              Returned);
+    EXPECT_EQ(contentOf(path("disk/f.txt")), text);
+    EXPECT_EQ(entriesOf(path("disk")), (QStringList{"f.txt", "g.txt"}));
+    EXPECT_EQ(entriesOf(path("cache/zelvar")), QStringList());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Extended attributes
