@@ -9,8 +9,10 @@
 // UserError with the user's message.
 //
 // Qt turns a file name that is not valid UTF-8 into one with U+FFFD where the bytes could not be
-// read; turned back into bytes, that name would be another file's (or none). Such a name is
-// refused with a reason, rather than a different file opened or written.
+// read; turned back into bytes, that name would be another file's (or none). A name with U+FFFD
+// is therefore refused with a reason, rather than a different file opened or written, where a
+// folder on its way holds such a name that Qt shows the same; a name that is valid UTF-8 for
+// U+FFFD itself is used as any other.
 namespace textfile {
 
 // The whole of a regular file's bytes, read (never mapped) when the object is made. A folder,

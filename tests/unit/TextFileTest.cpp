@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <csignal>
 #include <fcntl.h>
+#include <ftw.h>
 #include <functional>
 #include <future>
 #include <grp.h>
@@ -377,6 +379,73 @@ TEST_F(TextFileTest, NameThatIsNotUtf8IsRefusedAndNoOtherFileTouched)
     ::unlink(shiftJis.constData());
     ::unlink(lookAlike.constData());
 }
+
+// Names with U+FFFD in a folder of their own, each file holding "a=b".
+struct NameCase {
+    const char *name;
+    QList<QByteArray> made;  // files made first, as bytes; a name ending in '/' is a folder
+    QByteArray given;        // the name opened and saved, as bytes, which Qt shows decoded
+    bool refused;
+};
+
+void PrintTo(const NameCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TextFileNameTest : public TextFileTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(TextFileNameTest, RefusesOnlyNamesThatMayStandForBytesNotUtf8)
+{
+    const NameCase &c = GetParam();
+    const QByteArray folder = nameBytes(m_dir.path()) + '/';
+    for (const QByteArray &name : c.made) {
+        if (name.endsWith('/')) {
+            ASSERT_EQ(::mkdir((folder + name).constData(), 0755), 0);
+        } else {
+            FileDescriptor file(::open((folder + name).constData(), O_CREAT | O_WRONLY, 0644));
+            ASSERT_TRUE(writeAll(file.get(), "a=b"));
+        }
+    }
+    const QByteArray given = folder + c.given;
+    const bool existed = c.made.contains(c.given);
+    const QString shown = QFile::decodeName(given);
+
+    if (c.refused) {
+        EXPECT_EQ(errorOf([&] { textfile::FileBytes{shown}; }), cannotOpen.arg(shown) + notUtf8);
+        EXPECT_EQ(errorOf([&] { textfile::write(shown, "new"); }), cannotCreate.arg(shown) + notUtf8);
+    } else {
+        if (existed) {
+            EXPECT_EQ(errorOf([&] { EXPECT_EQ(readBytes(shown), QByteArray("a=b")); }), std::nullopt);
+        }
+        EXPECT_EQ(errorOf([&] { textfile::write(shown, "new"); }), std::nullopt);
+        EXPECT_EQ(rawContentOf(given), QByteArray("new"));
+    }
+    for (const QByteArray &name : c.made) {
+        if (name != c.given && !name.endsWith('/')) {
+            EXPECT_EQ(rawContentOf(folder + name), QByteArray("a=b")) << name.toHex().constData();
+        }
+    }
+    // Nothing made beside them, unless the name was saved anew.
+    const qsizetype madeHere = std::count_if(c.made.begin(), c.made.end(), [](const QByteArray &name) {
+        return !name.chopped(1).contains('/');
+    });
+    EXPECT_EQ(rawEntriesOf(m_dir.path()).size(), madeHere + (c.refused || existed ? 0 : 1));
+
+    // Qt cannot name these files to remove them.
+    ::nftw(folder.constData(), [](const char *entry, const struct stat *, int, FTW *at) {
+        return at->level > 0 ? ::remove(entry) : 0;
+    }, 8, FTW_DEPTH | FTW_PHYS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TextFileNameTest,
+    testing::Values(NameCase{"valid_name_holding_it", {"\xef\xbf\xbd.txt"}, "\xef\xbf\xbd.txt", false},
+                    NameCase{"new_valid_name_holding_it", {}, "\xef\xbf\xbd.txt", false},
+                    NameCase{"beside_another_name_not_utf8", {"\x95\x5c" "b.txt"}, "\xef\xbf\xbd\x5c" "a.txt", false},
+                    NameCase{"name_not_utf8", {"\x95\x5c.txt"}, "\x95\x5c.txt", true},
+                    NameCase{"in_folder_whose_name_is_not_utf8", {"\x95\x5c/", "\x95\x5c/a.txt"}, "\x95\x5c/a.txt", true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Writing
