@@ -53,10 +53,17 @@ bool copyExtendedAttributes(int from, int to)
         if (!names->contains(name))
             return false;
     }
+    const auto valueIn = [](int fd, const QByteArray &name) {
+        return readWhole([&](char *buffer, size_t size) { return ::fgetxattr(fd, name.constData(), buffer, size); });
+    };
     for (const QByteArray &name : *names) {
-        const std::optional<QByteArray> value = readWhole(
-            [&](char *buffer, size_t size) { return ::fgetxattr(from, name.constData(), buffer, size); });
-        if (!value || ::fsetxattr(to, name.constData(), value->constData(), size_t(value->size()), 0) != 0)
+        const std::optional<QByteArray> value = valueIn(from, name);
+        if (!value)
+            return false;
+        // One the new file was given as it was made (a security label) may not be set again.
+        if (made->contains(name) && valueIn(to, name) == value)
+            continue;
+        if (::fsetxattr(to, name.constData(), value->constData(), size_t(value->size()), 0) != 0)
             return false;
     }
     return true;

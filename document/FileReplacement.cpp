@@ -2,6 +2,7 @@
 
 #include "document/ExtendedAttributes.h"
 #include "document/FileError.h"
+#include "document/HomeFolder.h"
 
 #include <QRandomGenerator>
 
@@ -9,7 +10,6 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -85,16 +85,12 @@ QByteArray cacheFolder()
 {
     QByteArray base = qgetenv("XDG_CACHE_HOME");
     if (!base.startsWith('/')) {
-        QByteArray home = qgetenv("HOME");
-        if (!home.startsWith('/')) {
-            const passwd *user = ::getpwuid(::geteuid());
-            if (!user)
-                return {};
-            home = user->pw_dir;
-        }
+        const QByteArray home = homeFolder();
+        if (home.isEmpty())
+            return {};
         base = home + "/.cache";
-        ::mkdir(base.constData(), 0700);
     }
+    ::mkdir(base.constData(), 0700);
     const QByteArray folder = base + "/zelvar";
     if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
         return {};
