@@ -11,10 +11,13 @@ namespace {
 
 static_assert(joinedProperty == QTextFormat::UserProperty + 1);
 
-// A character that belongs to the one before it.
-bool continuesCharacter(QChar c)
+// The unit at `at` belongs to the one before it: the second half of a surrogate pair, or a
+// duplicate code's selector. A lone low surrogate is a byte that was no UTF-8 (a stand-in), a
+// character of its own.
+bool continuesCharacter(QStringView text, qsizetype at)
 {
-    return c.isLowSurrogate() || Cp932Codec::isSelector(c.unicode());
+    return (text[at].isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate())
+           || Cp932Codec::isSelector(text[at].unicode());
 }
 
 } // namespace
@@ -36,11 +39,11 @@ qsizetype pieceEnd(QStringView text, qsizetype start, qsizetype end)
     if (end >= text.size())
         return text.size();
     qsizetype cut = end;
-    while (cut > start && continuesCharacter(text[cut]))
+    while (cut > start && continuesCharacter(text, cut))
         --cut;
     if (cut > start)
         return cut;
-    for (cut = end; cut < text.size() && continuesCharacter(text[cut]); ++cut) {
+    for (cut = end; cut < text.size() && continuesCharacter(text, cut); ++cut) {
     }
     return cut;
 }

@@ -54,7 +54,9 @@ void verifyBlocks(const EditArea &edit)
         QVERIFY2(block.length() - 1 <= longestWholeLine, qPrintable(QString::number(block.length())));
         if (linepieces::isJoined(block)) {
             const QChar first = block.text().isEmpty() ? QChar() : block.text().front();
-            QVERIFY(!first.isLowSurrogate() && !Cp932Codec::isSelector(first.unicode()));
+            const QString before = block.previous().text();
+            const bool pairParted = first.isLowSurrogate() && !before.isEmpty() && before.back().isHighSurrogate();
+            QVERIFY(!pairParted && !Cp932Codec::isSelector(first.unicode()));
         }
     }
 }
@@ -114,6 +116,10 @@ void LinePiecesTest::openAndSaveKeepEveryByte_data()
     QTest::newRow("UTF-8: a character outside the BMP at the cut")
         << (QString(pieceLength - 1, u'a') + QStringLiteral("😀") + QString(longestWholeLine, u'b')).toUtf8() << true;
     QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF" + minified(20000).toUtf8() << true;
+    // Each byte that is no UTF-8 shows as a character of its own, which a cut may follow.
+    QTest::newRow("UTF-8: a long run of NULs") << QStringLiteral("ログ\r\n").toUtf8() + QByteArray(40000, '\0') + "\r\nend" << true;
+    QTest::newRow("UTF-8: a long run of bytes that are no UTF-8")
+        << "\xEF\xBB\xBF" + QByteArray(40000, '\x97') + "\r\nabc = def;" << true;
 }
 
 void LinePiecesTest::openAndSaveKeepEveryByte()
