@@ -441,6 +441,15 @@ void EditArea::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Backspace && (held & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier
+        && !isReadOnly() && !textCursor().hasSelection()
+        && m_codec.isMarker(document()->characterAt(textCursor().position() - 1).unicode())) {
+        QTextCursor cursor = textCursor();
+        deleteCharacterBefore(cursor);
+        setTextCursor(cursor);
+        event->accept();
+        return;
+    }
     const QString storable = storableHere(event->text());
     if (storable == event->text()) {
         QPlainTextEdit::keyPressEvent(event);
@@ -479,7 +488,7 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
         while (block.length() == 1 && linepieces::isJoined(block));
         QTextCursor before(document());
         before.setPosition(block.position() + block.length() - 1);
-        before.deletePreviousChar();
+        deleteCharacterBefore(before);
         ensureCursorVisible();
         return true;
     }
@@ -495,6 +504,20 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
         return true;
     }
     return false;
+}
+
+void EditArea::deleteCharacterBefore(QTextCursor &cursor)
+{
+    // Qt deletes one unit: of a duplicate code it would take the marker and leave the character,
+    // which then reads back as the other code.
+    const int at = cursor.position();
+    if (at >= 2 && m_codec.isMarker(document()->characterAt(at - 1).unicode())) {
+        cursor.setPosition(at - 2);
+        cursor.setPosition(at, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        return;
+    }
+    cursor.deletePreviousChar();
 }
 
 void EditArea::inputMethodEvent(QInputMethodEvent *event)

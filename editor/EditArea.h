@@ -124,6 +124,8 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    // Deletes the character before `cursor`, a duplicate code with its marker.
+    void deleteCharacterBefore(QTextCursor &cursor);
     // Commits `text`, which holds line breaks, for `event` in a document that has pieces.
     void commitLines(const QInputMethodEvent &event, const QString &text);
     bool canInsertFromMimeData(const QMimeData *source) const override;

@@ -109,6 +109,7 @@ private slots:
     void commandKeysAreLeftToTheWindow_data();
     void commandKeysAreLeftToTheWindow();
     void altWithALetterTypesNothing();
+    void backspaceTakesADuplicateCodeWhole();
     void textWidthGrowsUntilTheTextIsReplaced();
 };
 
@@ -702,6 +703,26 @@ void EditAreaTest::altWithALetterTypesNothing()
     QTest::keyClick(&edit, Qt::Key_Left);
     QTest::keyClicks(&edit, "c");
     QCOMPARE(edit.Text(), QByteArray("acb"));
+}
+
+void EditAreaTest::backspaceTakesADuplicateCodeWhole()
+{
+    // FA 5B is the second code of ∵: it shows as ∵ and a marker.
+    const QByteArray file("a\xfa\x5b" "b\r\nx");
+    QTemporaryDir folder;
+    const QString path = folder.filePath("text.txt");
+    writeFile(path, file);
+    EditArea edit;
+    edit.Lines()->LoadFromFile(path);
+    QTextCursor at = edit.textCursor();
+    at.setPosition(3);
+    edit.setTextCursor(at);
+
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.Text(), QByteArray("ab\r\nx"));
+    QCOMPARE(edit.textCursor().position(), 1);
+    edit.undo();
+    QCOMPARE(edit.Text(), file);
 }
 
 void EditAreaTest::copyGivesPlainTextWithLineFeeds()
