@@ -214,6 +214,9 @@ void TMainForm::ActionNewExecute()
     MainEdit->Clear();
     FileName.clear();
     SetTitleName(QStringLiteral("新規"));
+    // A file still filling was stopped: what panel 0 says of it holds no more.
+    if (!std::exchange(m_openedMessage, QString()).isEmpty())
+        StatusPanels[0]->clear();
 }
 
 void TMainForm::ActionOpenExecute()

@@ -112,6 +112,8 @@ void FillingWindowTest::newAndClosingStopTheFill()
     QTest::qWait(50);
     QVERIFY(parts.MainEdit->document()->isEmpty());
     QCOMPARE(window->form->windowTitle(), QStringLiteral("新規 - Quillon Zelvar   Ver 1.00"));
+    // No word of a file being read, nor of one opened, stays.
+    QCOMPARE(parts.StatusPanels[0]->text(), QString());
 
     window->form->OpenFromDesktop(path);
     QVERIFY(parts.MainEdit->Filling());
