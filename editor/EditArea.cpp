@@ -466,10 +466,19 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
     QTextCursor cursor = textCursor();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
-        // Qt's new block would copy the format of a piece, and continue the line it ends.
+        // Qt's new block would copy the format of a piece, and continue the line it ends. At the
+        // start of a piece, Qt leaves that piece empty before the new block: a row of no text
+        // that would look like a line, which is taken away.
         cursor.beginEditBlock();
         cursor.removeSelectedText();
+        const bool atPieceStart = cursor.atBlockStart() && linepieces::isJoined(cursor.block());
         cursor.insertBlock(QTextBlockFormat());
+        if (atPieceStart) {
+            // The empty piece goes into the one before it, which keeps its own format.
+            QTextCursor emptyPiece(cursor.block().previous());
+            emptyPiece.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            emptyPiece.removeSelectedText();
+        }
         cursor.endEditBlock();
         setTextCursor(cursor);
         ensureCursorVisible();

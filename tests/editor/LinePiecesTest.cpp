@@ -298,6 +298,9 @@ void LinePiecesTest::keysAtABoundary()
     QCOMPARE(lines(edit), expected);
     QCOMPARE(edit.Text(), expected.join("\r\n"));
     QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
+    // No piece is left empty, a row that would look like a line of its own.
+    for (QTextBlock block = edit.document()->firstBlock(); block.isValid(); block = block.next())
+        QVERIFY(!linepieces::isJoined(block) || block.length() > 1);
     // Undo brings the pieces back as they were, marks included.
     edit.undo();
     QCOMPARE(edit.Text(), file);
