@@ -501,6 +501,20 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
         ensureCursorVisible();
         return true;
     }
+    if (event->matches(QKeySequence::DeleteStartOfWord) && cursor.atBlockStart() && linepieces::isJoined(cursor.block())) {
+        // Qt would stop at the boundary and merge the pieces: the word is deleted from the end of
+        // the piece before, empty ones passed.
+        QTextBlock block = cursor.block();
+        do
+            block = block.previous();
+        while (block.length() == 1 && linepieces::isJoined(block));
+        QTextCursor word(document());
+        word.setPosition(block.position() + block.length() - 1);
+        word.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+        word.removeSelectedText();
+        ensureCursorVisible();
+        return true;
+    }
     if (event->matches(QKeySequence::Delete)) {
         if (!cursor.atBlockEnd())
             return false;

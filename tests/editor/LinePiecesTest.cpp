@@ -257,19 +257,24 @@ void LinePiecesTest::keysAtABoundary_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("caret"); // in the long line, counted in its characters
     QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("modifiers");
 
     const QString line = minified(longestWholeLine + 100);
     const int boundary = int(pieceLength);
     QTest::newRow("Backspace at the start of a piece deletes the character before")
-        << int(Qt::Key_Backspace) << boundary << QStringList{line.left(boundary - 1) + line.mid(boundary)};
+        << int(Qt::Key_Backspace) << boundary << QStringList{line.left(boundary - 1) + line.mid(boundary)} << 0;
     QTest::newRow("Delete at the end of a piece deletes the character after")
-        << int(Qt::Key_Delete) << -boundary << QStringList{line.left(boundary) + line.mid(boundary + 1)};
+        << int(Qt::Key_Delete) << -boundary << QStringList{line.left(boundary) + line.mid(boundary + 1)} << 0;
     QTest::newRow("Enter at the start of a piece breaks the line there")
-        << int(Qt::Key_Return) << boundary << QStringList{line.left(boundary), line.mid(boundary)};
+        << int(Qt::Key_Return) << boundary << QStringList{line.left(boundary), line.mid(boundary)} << 0;
     QTest::newRow("Enter inside a piece breaks the line there")
-        << int(Qt::Key_Return) << boundary + 10 << QStringList{line.left(boundary + 10), line.mid(boundary + 10)};
+        << int(Qt::Key_Return) << boundary + 10 << QStringList{line.left(boundary + 10), line.mid(boundary + 10)} << 0;
     QTest::newRow("Backspace inside a piece") << int(Qt::Key_Backspace) << boundary + 10
-                                              << QStringList{line.left(boundary + 9) + line.mid(boundary + 10)};
+                                              << QStringList{line.left(boundary + 9) + line.mid(boundary + 10)} << 0;
+    // The piece before ends in "=f(a);v": Qt's word before the boundary is the "v".
+    QTest::newRow("Ctrl+Backspace at the start of a piece deletes the word before")
+        << int(Qt::Key_Backspace) << boundary << QStringList{line.left(boundary - 1) + line.mid(boundary)}
+        << int(Qt::ControlModifier);
 }
 
 void LinePiecesTest::keysAtABoundary()
@@ -277,6 +282,7 @@ void LinePiecesTest::keysAtABoundary()
     QFETCH(int, key);
     QFETCH(int, caret);
     QFETCH(QStringList, after);
+    QFETCH(int, modifiers);
     const QString line = minified(longestWholeLine + 100);
     const QByteArray file = "a=b\r\n" + sjis(line) + "\r\nc";
     EditArea edit;
@@ -289,7 +295,7 @@ void LinePiecesTest::keysAtABoundary()
     edit.setTextCursor(cursor);
     QCOMPARE(edit.textCursor().block().blockNumber(), 1 + blockBreaks);
 
-    QTest::keyClick(&edit, Qt::Key(key));
+    QTest::keyClick(&edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     QByteArrayList expected{"a=b"};
     for (const QString &part : after)
