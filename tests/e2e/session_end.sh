@@ -117,10 +117,12 @@ answer_box "復元確認" y
 wait_title "$main" "doc.txt - Quillon Zelvar   Ver 1.00"
 keys_to "$main" ctrl+b
 wait_clipboard "new old"
-[ -z "$(copies)" ] || fail "the restored copy is still there: $(copies)"
+# The restored copy stays until the text is saved or let go, as it is here.
+[ "$(copies | wc -l)" -eq 1 ] || fail "the restored copy is gone before the text was saved: $(copies)"
 keys_to "$main" ctrl+q
 answer_box "保存確認" n
 wait_exit 10
 [ "$APP_RC" -eq 0 ] || fail "exit code $APP_RC after quitting"
 [ "$(cat "$document")" = old ] || fail "the document changed: \"$(cat "$document")\""
+[ -z "$(copies)" ] || fail "the copy of a text let go is still there: $(copies)"
 echo "PASS: $TEST_NAME"

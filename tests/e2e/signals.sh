@@ -40,7 +40,8 @@ main="$WIN"
 answer_box "復元確認" y
 keys_to "$main" ctrl+b
 wait_clipboard "a = b"
-[ -z "$(copies)" ] || fail "the restored copy is still there"
+# The restored copy stays until the text is saved or let go.
+expect_copy "a = b"
 keys_to "$main" ctrl+q
 wait_window "保存確認"
 end_by HUP 129
