@@ -374,7 +374,7 @@ void TMainForm::FormCloseQuery(bool &CanClose)
 void TMainForm::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+        acceptFileDrop(event);
 }
 
 void TMainForm::dropEvent(QDropEvent *event)
@@ -382,7 +382,7 @@ void TMainForm::dropEvent(QDropEvent *event)
     const QString path = droppedFile(event->mimeData());
     if (path.isEmpty())
         return;
-    event->acceptProposedAction();
+    acceptFileDrop(event);
     // Opening may ask about unsaved changes: not while the program the file came from waits
     // for the drop to end.
     QTimer::singleShot(0, this, [this, path] { runCommand([this, path] { OpenFromDesktop(path); }); });

@@ -1,5 +1,6 @@
 #include "editor/DroppedFile.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
@@ -12,4 +13,10 @@ QString droppedFile(const QMimeData *data)
             return url.toLocalFile();
     }
     return {};
+}
+
+void acceptFileDrop(QDropEvent *event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }

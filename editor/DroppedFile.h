@@ -2,8 +2,13 @@
 
 #include <QString>
 
+class QDropEvent;
 class QMimeData;
 
 // The file a drop brings to open: the first local file among the dropped URLs, or an empty
 // string when the drop brings none (text, or only remote URLs).
 QString droppedFile(const QMimeData *data);
+
+// Takes a drop of a file as a copy, whatever the source proposes: the file is only opened, and a
+// source told that it moved would be free to delete it.
+void acceptFileDrop(QDropEvent *event);

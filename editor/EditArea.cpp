@@ -680,7 +680,7 @@ void EditArea::dragEnterEvent(QDragEnterEvent *event)
     if (droppedFile(event->mimeData()).isEmpty())
         QPlainTextEdit::dragEnterEvent(event);
     else
-        event->acceptProposedAction();
+        acceptFileDrop(event);
 }
 
 void EditArea::dragMoveEvent(QDragMoveEvent *event)
@@ -688,7 +688,7 @@ void EditArea::dragMoveEvent(QDragMoveEvent *event)
     if (droppedFile(event->mimeData()).isEmpty())
         QPlainTextEdit::dragMoveEvent(event);
     else
-        event->acceptProposedAction();
+        acceptFileDrop(event);
 }
 
 void EditArea::dropEvent(QDropEvent *event)
@@ -699,7 +699,7 @@ void EditArea::dropEvent(QDropEvent *event)
         QPlainTextEdit::dropEvent(event);
         return;
     }
-    event->acceptProposedAction();
+    acceptFileDrop(event);
     // The file opens once the drop is over: opening may ask about unsaved changes, and the
     // program the file came from waits until the drop ends.
     QTimer::singleShot(0, this, [this, path] { emit FileDropped(path); });
