@@ -510,8 +510,12 @@ void TMainForm::OfferRecoveryCopies()
                                           .arg(name),
                                       QStringLiteral("復元確認"), mb::YesNoCancel | mb::IconQuestion);
         if (answer == mb::IdYes) {
-            RestoreRecoveryCopy(copy);
-            return;
+            // Another run of the program may have taken it meanwhile: it is that run's then.
+            if (const std::optional<recovery::Copy> claimed = recovery::claim(copy, recovery::newId())) {
+                RestoreRecoveryCopy(*claimed);
+                return;
+            }
+            continue;
         }
         if (answer != mb::IdNo)
             return;

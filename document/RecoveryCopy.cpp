@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace recovery {
 
@@ -152,6 +153,21 @@ std::vector<Copy> find(const QString &folder)
         copies.push_back(copy);
     }
     return copies;
+}
+
+std::optional<Copy> claim(const Copy &copy, const QString &id)
+{
+    const QDir dir = QFileInfo(copy.textPath).dir();
+    Copy claimed = copy;
+    claimed.id = id;
+    claimed.textPath = dir.filePath(id + TextSuffix);
+    // Of two runs renaming the text, one succeeds: the copy is that one's, with its other files.
+    if (::rename(QFile::encodeName(copy.textPath).constData(), QFile::encodeName(claimed.textPath).constData()) != 0)
+        return std::nullopt;
+    for (const QString &suffix : {NameSuffix, EncodingSuffix})
+        ::rename(QFile::encodeName(dir.filePath(copy.id + suffix)).constData(),
+                 QFile::encodeName(dir.filePath(id + suffix)).constData());
+    return claimed;
 }
 
 void remove(const Copy &copy)

@@ -42,6 +42,11 @@ Copy write(const QString &folder, const QString &id, const QByteArray &text, con
 // The whole copies in `folder`, newest first; none when the folder does not exist.
 std::vector<Copy> find(const QString &folder);
 
+// Takes the copy for this run, under the id `id`: its files are renamed, so that another run of
+// the program neither offers nor removes it, nor writes its own copy over it. None when another
+// run took it first (or it is gone).
+std::optional<Copy> claim(const Copy &copy, const QString &id);
+
 // Removes the files of the copy. Error: "復元用のファイル <path> を削除できません".
 void remove(const Copy &copy);
 

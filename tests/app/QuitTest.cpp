@@ -354,13 +354,20 @@ void QuitTest::recoveryCopiesAreOfferedAtStart()
     if (h.boxes.size() > 1)
         QVERIFY2(h.boxes[1].text.contains(QStringLiteral("\n新規\n")), qPrintable(h.boxes[1].text));
 
+    // A restored copy is this run's now, under an id of its own (the newest), so that another
+    // run neither offers it nor writes over it.
+    QList<QByteArray> leftTexts;
     QStringList leftIds;
-    for (const recovery::Copy &copy : recovery::find(parts.RecoveryFolder))
+    for (const recovery::Copy &copy : recovery::find(parts.RecoveryFolder)) {
+        leftTexts.append(readFile(copy.textPath));
         leftIds.append(copy.id);
-    QStringList expectedLeft;
+    }
+    QList<QByteArray> expectedLeft;
     for (const int index : left)
-        expectedLeft.append(ids[index]);
-    QCOMPARE(leftIds, expectedLeft);
+        expectedLeft.append(index == 0 ? newer : older);
+    QCOMPARE(leftTexts, expectedLeft);
+    if (restored >= 0)
+        QVERIFY(!ids.contains(leftIds.constFirst()));
 
     if (restored < 0) {
         QCOMPARE(h.edit()->Text(), QByteArray());

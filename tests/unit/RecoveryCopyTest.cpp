@@ -125,6 +125,29 @@ TEST(RecoveryCopy, findListsTheNewestFirstAndRemoveTakesOnlyItsOwn)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
 }
 
+TEST(RecoveryCopy, aClaimedCopyIsOneRunsOnly)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("zelvar"));
+    const recovery::Copy left =
+        recovery::write(folder, QStringLiteral("20260101-000000000-7"), "text", QStringLiteral("/a.txt"), Encoding::Utf8);
+
+    const std::optional<recovery::Copy> mine = recovery::claim(left, QStringLiteral("20260102-000000000-8"));
+    ASSERT_TRUE(mine);
+    // Another run that offered the same copy can neither take it nor remove it.
+    EXPECT_FALSE(recovery::claim(left, QStringLiteral("20260102-000000000-9")));
+    recovery::remove(left);
+
+    const std::vector<recovery::Copy> found = recovery::find(folder);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].id, QStringLiteral("20260102-000000000-8"));
+    EXPECT_EQ(found[0].textPath, mine->textPath);
+    EXPECT_EQ(found[0].fileName, QStringLiteral("/a.txt"));
+    EXPECT_EQ(found[0].encoding, Encoding::Utf8);
+    EXPECT_EQ(readFile(found[0].textPath), "text");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+}
+
 TEST(RecoveryCopy, theStateFolderComesFromTheEnvironment)
 {
     const QByteArray savedState = qgetenv("XDG_STATE_HOME");
