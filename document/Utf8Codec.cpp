@@ -24,6 +24,20 @@ bool eightPlainAscii(const unsigned char *p)
 
 constexpr char16_t replacementCharacter = 0xFFFD;
 
+// The length of the character the bytes at `p` start, as utf8::sequenceLength gives it, but 0
+// for a character the editor's text document cannot hold as itself: it takes U+2029 and the frame
+// marks U+FDD0 and U+FDD1 for breaks of its own, so that the file's line would be split. Such a
+// character's bytes show as stand-ins, as bytes that are no character do, and are written back.
+int characterLength(const unsigned char *p, const unsigned char *end)
+{
+    const int length = utf8::sequenceLength(p, end);
+    if (length != 3)
+        return length;
+    const bool paragraphSeparator = p[0] == 0xE2 && p[1] == 0x80 && p[2] == 0xA9;
+    const bool frameMark = p[0] == 0xEF && p[1] == 0xB7 && (p[2] == 0x90 || p[2] == 0x91);
+    return paragraphSeparator || frameMark ? 0 : length;
+}
+
 } // namespace
 
 char16_t *Utf8Codec::decodeTo(std::string_view bytes, char16_t *out)
@@ -38,7 +52,7 @@ char16_t *Utf8Codec::decodeTo(std::string_view bytes, char16_t *out)
             p += 8;
             continue;
         }
-        const int length = utf8::sequenceLength(p, end);
+        const int length = characterLength(p, end);
         switch (length) {
         case 1:
             *out++ = p[0] != 0 ? char16_t(p[0]) : standInBase;
@@ -155,7 +169,7 @@ QString Utf8Codec::storable(QStringView text, char16_t next)
         if (following < 3 && next != 0)
             end = encodeTo(QStringView(&next, 1), end);
         const auto *first = reinterpret_cast<const unsigned char *>(bytes);
-        if (utf8::sequenceLength(first, reinterpret_cast<const unsigned char *>(end)) != 0)
+        if (characterLength(first, reinterpret_cast<const unsigned char *>(end)) != 0)
             chars[i] = replacementCharacter;
     }
     return out;

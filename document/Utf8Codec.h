@@ -11,7 +11,8 @@
 // A byte that is no part of a valid character (a stray or cut-off byte, an overlong form, an
 // encoded surrogate, anything above U+10FFFF) decodes to a lone low surrogate, U+DC00 + the byte,
 // and NUL to U+DC00, as the Shift-JIS codec shows NUL; each such stand-in encodes back to its
-// byte. Decoding any bytes and encoding the result therefore gives back the same bytes, for a
+// byte. So do the bytes of U+2029, U+FDD0 and U+FDD1, which the editor's text document would take
+// for breaks of its own. Decoding any bytes and encoding the result therefore gives back the same bytes, for a
 // Shift-JIS file reopened as UTF-8 too.
 class Utf8Codec {
 public:

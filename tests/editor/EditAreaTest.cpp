@@ -377,6 +377,10 @@ void EditAreaTest::loadAndSave_data()
                                                   << odd + "\r\n\x81";
     QTest::newRow("lead byte before a break") << QByteArray("\x82\nx") << QByteArrayList{"\x82", "x"}
                                               << QByteArray("\x82\r\nx");
+    // UTF-8 characters the text document would take for breaks of its own.
+    const QByteArray separators("a = \xe5\x80\xa4\xe2\x80\xa9" "c\xef\xb7\x90;");
+    QTest::newRow("UTF-8: paragraph separator and frame mark kept")
+        << separators + "\r\nx" << QByteArrayList{separators, "x"} << separators + "\r\nx";
 }
 
 void EditAreaTest::loadAndSave()

@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"overlong", "\xc0\xaf", u"\xDCC0\xDCAF"},
         DecodeCase{"encoded_surrogate", "\xed\xa0\x80", u"\xDCED\xDCA0\xDC80"},
         DecodeCase{"above_last_code_point", "\xf4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+        // The text document would take these for breaks of its own.
+        DecodeCase{"paragraph_separator_as_bytes", "a\xe2\x80\xa9" "b", u"a\xDCE2\xDC80\xDCA9" "b"},
+        DecodeCase{"frame_marks_as_bytes", "\xef\xb7\x90\xef\xb7\x91", u"\xDCEF\xDCB7\xDC90\xDCEF\xDCB7\xDC91"},
+        DecodeCase{"line_separator_is_a_character", "a\xe2\x80\xa8" "b", u"a\u2028b"},
         DecodeCase{"shift_jis_text", "\x92\x6c = \x82\xa0;", u"\xDC92l = \xDC82\xDCA0;"},
         // The eight-byte ASCII step stops at a NUL or a high byte wherever it stands in the eight.
         DecodeCase{"nul_inside_eight_ascii", std::string("abcdefg\0hijklmno", 16), u"abcdefg\xDC00hijklmno"},
@@ -120,7 +124,7 @@ TEST(Utf8Codec, ValidTextDecodesAsQtDoes)
         for (int i = 0; i < 20; ++i) {
             const char32_t limits[] = {0x7F, 0x7FF, 0xFFFF, 0x10FFFF};
             char32_t c = std::uniform_int_distribution<char32_t>(1, limits[plane(random)])(random);
-            if (c >= 0xD800 && c <= 0xDFFF)
+            if ((c >= 0xD800 && c <= 0xDFFF) || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1)
                 c = u'x';
             text += QString::fromUcs4(&c, 1);
         }
