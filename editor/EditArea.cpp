@@ -158,6 +158,10 @@ void EditArea::ChangeCodec(const DocumentCodec &codec)
     const QString converted = codec.convertFrom(text, from);
     if (converted == text) {
         m_tally->setCodec(codec);
+        // The undo history holds text as the old encoding holds it: a stray byte or a duplicate
+        // code's marker in Shift-JIS is another character in UTF-8, and the other way round.
+        if (codec.isUtf8() != from.isUtf8())
+            document()->clearUndoRedoStacks();
     } else {
         const int caret = textCursor().position();
         replaceText(converted);

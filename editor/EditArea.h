@@ -60,8 +60,9 @@ public:
     const DocumentCodec &Codec() const { return m_codec; }
     // The document is held in `codec` from now on, its text as `codec` holds it (see
     // DocumentCodec::convertFrom): a text that changes is one new text that cannot be undone, so
-    // that undo never brings back what the encoding cannot hold. A change of encoding marks the
-    // text modified: the next save writes other bytes.
+    // that undo never brings back what the encoding cannot hold; between Shift-JIS and UTF-8 the
+    // undo history ends even when the text stays, as it holds the old encoding's form. A change
+    // of encoding marks the text modified: the next save writes other bytes.
     void ChangeCodec(const DocumentCodec &codec);
     // The characters of the text that `codec` cannot hold.
     std::vector<DocumentCodec::Unheld> UnheldIn(const DocumentCodec &codec) const;

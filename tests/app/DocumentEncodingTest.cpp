@@ -69,6 +69,7 @@ private slots:
     void saveAsksBeforeWritingWhatTheEncodingCannotHold();
     void reopenInAnotherEncoding();
     void copiedBytesGoBackOnlyIntoTheSameEncoding();
+    void undoNeverBringsBackTheOldEncodingsForm();
 };
 
 void DocumentEncodingTest::openFindsTheEncodingAndSaveKeepsIt_data()
@@ -321,6 +322,34 @@ void DocumentEncodingTest::copiedBytesGoBackOnlyIntoTheSameEncoding()
     EditArea shiftJis;
     shiftJis.paste();
     QCOMPARE(shiftJis.Text(), QByteArray("x = \x82\x9f;\r\n?\r\n"));
+}
+
+void DocumentEncodingTest::undoNeverBringsBackTheOldEncodingsForm()
+{
+    // ≒ of 8790 (its character and a marker) and a stray byte, each deleted before the change:
+    // the undo history holds them as Shift-JIS holds them, which UTF-8 would write otherwise.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sjis.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\x87\x90\r\n\xff\r\nz = 1");
+    file.close();
+    EditArea edit;
+    edit.Lines()->LoadFromFile(path);
+    QTextCursor lines(edit.document());
+    lines.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
+    lines.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    lines.removeSelectedText();
+    QCOMPARE(edit.Text(), QByteArray("\r\nz = 1"));
+
+    edit.ChangeCodec(DocumentCodec(zelvar::Encoding::Utf8));
+    QVERIFY(!edit.document()->isUndoAvailable());
+    edit.undo();
+    QCOMPARE(edit.Text(), QByteArray("\r\nz = 1"));
+    // UTF-8 with or without its mark holds the text alike: the history stays.
+    QTest::keyClicks(&edit, "a");
+    edit.ChangeCodec(DocumentCodec(zelvar::Encoding::Utf8Bom));
+    QVERIFY(edit.document()->isUndoAvailable());
 }
 
 QTEST_MAIN(DocumentEncodingTest)
