@@ -478,6 +478,17 @@ bool TMainForm::KeepTextForQuit()
     return true;
 }
 
+void TMainForm::KeepTextAtExit() noexcept
+{
+    if (m_closeAllowed || !MainEdit->Modified())
+        return;
+    try {
+        KeepRecoveryCopy();
+    } catch (...) {
+        // Nothing more can be done, nor shown, while the program ends.
+    }
+}
+
 void TMainForm::KeepRecoveryCopy()
 {
     m_ownCopy = recovery::write(RecoveryFolder, m_ownCopy ? m_ownCopy->id : recovery::newId(), MainEdit->FileContent(),

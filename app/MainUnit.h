@@ -51,6 +51,9 @@ public:
     // that nobody has answered for as a recovery copy and lets the window close. False when the
     // text could not be kept (the error box says why): the program must go on.
     bool KeepTextForQuit();
+    // The program is ending without its window closing (Qt ends it when the display's
+    // connection breaks): modified text is kept as a recovery copy, without a box.
+    void KeepTextAtExit() noexcept;
     // Offers the recovery copies left by earlier runs, newest first, until one is restored.
     void OfferRecoveryCopies();
     // A file given by the desktop (on the command line, dropped on the window), opened through

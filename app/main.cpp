@@ -12,6 +12,35 @@
 #include <QTranslator>
 
 #include <csignal>
+#include <cstdlib>
+
+namespace {
+
+// The window whose text is kept should the program end from inside Qt: when the connection to
+// the display breaks (the X server ends with the session), Qt calls exit() and nothing else runs.
+TMainForm *runningForm = nullptr;
+
+void keepTextAtExit()
+{
+    if (runningForm)
+        runningForm->KeepTextAtExit();
+}
+
+// Names the running window for keepTextAtExit while it lives.
+class RunningForm {
+public:
+    explicit RunningForm(TMainForm &form)
+    {
+        runningForm = &form;
+        static const bool registered = std::atexit(keepTextAtExit) == 0;
+        Q_UNUSED(registered);
+    }
+    ~RunningForm() { runningForm = nullptr; }
+    RunningForm(const RunningForm &) = delete;
+    RunningForm &operator=(const RunningForm &) = delete;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -38,6 +67,7 @@ int main(int argc, char *argv[])
             endedBy = signal;
             QCoreApplication::exit(0);
         });
+        const RunningForm running(MainForm);
         MainForm.show();
         // Once the window shows: the text that earlier runs could not ask about is offered, then
         // a file given at start (`zelvar PATH`) opens as Open opens it, through the guard, so that

@@ -65,4 +65,17 @@ answer_box "復元確認" n
 keys_to "$main" ctrl+q
 wait_exit 10
 [ "$APP_RC" -eq 0 ] || fail "exit code $APP_RC after Ctrl+Q"
+
+# The display going away (the X server ends with a session that has no session manager) ends the
+# program from inside Qt, with no signal: modified text is kept all the same. Last: no display
+# is left after it.
+start_app
+wait_main_window
+type_to "$WIN" "kept = 1;"
+keys_to "$WIN" ctrl+b
+wait_clipboard "kept = 1;"
+kill "$XVFB_PID"
+wait_exit 10
+[ "$APP_RC" -eq 1 ] || fail "exit code $APP_RC after the display went away"
+expect_copy "kept = 1;"
 echo "PASS: $TEST_NAME"
