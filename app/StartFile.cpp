@@ -1,6 +1,6 @@
 #include "app/StartFile.h"
 
-#include <QFileInfo>
+#include <QDir>
 
 QString startFile(const QStringList &arguments)
 {
@@ -9,5 +9,8 @@ QString startFile(const QStringList &arguments)
         ++first;
     if (first >= arguments.size() || arguments[first].isEmpty())
         return {};
-    return QFileInfo(arguments[first]).absoluteFilePath();
+    const QString &path = arguments[first];
+    // Left uncleaned, as the shell means it: after a link to a folder, ".." is that folder's
+    // parent, which only the system knows.
+    return path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
 }
