@@ -1,15 +1,25 @@
 #include "app/StartFile.h"
 
+#include "document/UserError.h"
+
 #include <QDir>
 
 QString startFile(const QStringList &arguments)
 {
-    qsizetype first = 1;
-    if (first < arguments.size() && arguments[first] == QStringLiteral("--"))
-        ++first;
-    if (first >= arguments.size() || arguments[first].isEmpty())
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString &argument : arguments.mid(1)) {
+        // "-" alone is a name, as for most programs, never an option.
+        if (optionsEnded || !argument.startsWith(u'-') || argument == QStringLiteral("-"))
+            files.append(argument);
+        else if (argument == QStringLiteral("--"))
+            optionsEnded = true;
+        else
+            throw UserError(QStringLiteral("不明なオプションです: ") + argument);
+    }
+    if (files.isEmpty() || files.first().isEmpty())
         return {};
-    const QString &path = arguments[first];
+    const QString &path = files.first();
     // Left uncleaned, as the shell means it: after a link to a folder, ".." is that folder's
     // parent, which only the system knows.
     return path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;

@@ -3,6 +3,7 @@
 #include "app/StartFile.h"
 #include "app/TerminationSignals.h"
 #include "app/Version.h"
+#include "document/UserError.h"
 #include "editor/LargeAllocations.h"
 
 #include <QApplication>
@@ -12,7 +13,10 @@
 #include <QTranslator>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -40,12 +44,40 @@ public:
     RunningForm &operator=(const RunningForm &) = delete;
 };
 
+const char usage[] =
+    "使い方: zelvar [--] [ファイル]\n"
+    "\n"
+    "ファイルを開いてエディタを起動します。\n"
+    "  --             これより後の引数はすべてファイル名として扱います。\n"
+    "  -h, --help     この説明を表示します。\n"
+    "  -v, --version  名前と版を表示します。\n";
+
+// Writes `text` to standard output: the exit code, 0 or, when it could not be written, 2.
+int answer(const char *text)
+{
+    return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Help and the version are answered before Qt starts, so that they need no display.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return answer(usage);
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
+            return answer((std::string(zelvar::versionTitle) + '\n').c_str());
+    }
     mapLargeAllocations();
     QApplication app(argc, argv);
+    QString path;
+    try {
+        path = startFile(QCoreApplication::arguments());
+    } catch (const UserError &error) {
+        std::fprintf(stderr, "zelvar: %s\n%s", error.message().toLocal8Bit().constData(), usage);
+        return 2;
+    }
     QApplication::setApplicationName(AppTitle);
     // Lets the desktop show the program's name and icon from its desktop entry.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(zelvar::desktopId));
@@ -72,7 +104,7 @@ int main(int argc, char *argv[])
         // Once the window shows: the text that earlier runs could not ask about is offered, then
         // a file given at start (`zelvar PATH`) opens as Open opens it, through the guard, so that
         // restored text is not lost to it.
-        QTimer::singleShot(0, &MainForm, [&MainForm, path = startFile(QCoreApplication::arguments())] {
+        QTimer::singleShot(0, &MainForm, [&MainForm, path] {
             MainForm.runCommand([&] { MainForm.OfferRecoveryCopies(); });
             if (!path.isEmpty())
                 MainForm.runCommand([&] { MainForm.OpenFromDesktop(path); });
