@@ -62,18 +62,27 @@ int answer(const char *text)
 
 int main(int argc, char *argv[])
 {
+    // Qt takes its own options (-reverse, -platform, …) out of all it is given, even after "--":
+    // it gets only what stands before the first "--", and what follows it is left to be names.
+    int optionsEnd = 1;
+    while (optionsEnd < argc && std::strcmp(argv[optionsEnd], "--") != 0)
+        ++optionsEnd;
     // Help and the version are answered before Qt starts, so that they need no display.
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    for (int i = 1; i < optionsEnd; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
             return answer(usage);
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
             return answer((std::string(zelvar::versionTitle) + '\n').c_str());
     }
     mapLargeAllocations();
-    QApplication app(argc, argv);
+    int qtArgc = optionsEnd;
+    QApplication app(qtArgc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    for (int i = optionsEnd; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     QString path;
     try {
-        path = startFile(QCoreApplication::arguments());
+        path = startFile(arguments);
     } catch (const UserError &error) {
         std::fprintf(stderr, "zelvar: %s\n%s", error.message().toLocal8Bit().constData(), usage);
         return 2;

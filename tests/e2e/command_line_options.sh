@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's own options: --help / -h and --version / -v answer on standard output and end
 # with 0 without a window, so they work with no display at all; an option it does not know ends
-# it with 2 and the usage on standard error, before any window.
+# it with 2 and the usage on standard error, before any window. After "--" even a name that is
+# one of Qt's own options is a file that opens.
 # Usage: command_line_options.sh PROGRAM ARTEFACT_FOLDER
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1" "$2" command_line_options
@@ -34,4 +35,12 @@ run -x a.txt
 [ "$(head -n 1 "$WORK/err.txt")" = "zelvar: 不明なオプションです: -x" ] \
   || fail "an unknown option printed \"$(cat "$WORK/err.txt")\""
 grep -q '^使い方: zelvar ' "$WORK/err.txt" || fail "no usage after an unknown option"
+printf 'a = b;\n' >"$WORK/docs/-reverse"
+start_app -- -reverse
+wait_main_window
+main="$WIN"
+wait_title "$main" "-reverse - Quillon Zelvar   Ver 1.00"
+keys_to "$main" ctrl+q
+wait_exit 10
+[ "$APP_RC" -eq 0 ] || fail "exit code $APP_RC after quitting"
 echo "PASS: $TEST_NAME"
