@@ -1,8 +1,10 @@
 #include "app/StartFile.h"
 
 #include "document/UserError.h"
+#include "editor/DroppedFile.h"
 
 #include <QDir>
+#include <QUrl>
 
 QString startFile(const QStringList &arguments)
 {
@@ -19,7 +21,12 @@ QString startFile(const QStringList &arguments)
     }
     if (files.isEmpty() || files.first().isEmpty())
         return {};
-    const QString &path = files.first();
+    QString path = files.first();
+    // A file manager may give a file URL; any other stays a name, which then cannot be opened.
+    if (path.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive)) {
+        if (const QString local = localFile(QUrl(path)); !local.isEmpty())
+            path = local;
+    }
     // Left uncleaned, as the shell means it: after a link to a folder, ".." is that folder's
     // parent, which only the system knows.
     return path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;

@@ -4,6 +4,11 @@
 
 class QDropEvent;
 class QMimeData;
+class QUrl;
+
+// The file on this machine a URL names, or an empty string for any other URL. A file URL's host
+// may be left out, "localhost" or this machine's name (RFC 8089); the path is decoded.
+QString localFile(const QUrl &url);
 
 // The file a drop brings to open: the first local file among the dropped URLs, or an empty
 // string when the drop brings none (text, or only remote URLs).
