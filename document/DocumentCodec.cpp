@@ -103,19 +103,30 @@ qsizetype DocumentCodec::joinedStandIns(QStringView line, qsizetype at) const
     return decode(std::string_view(bytes.constData(), size_t(bytes.size()))) == around ? 0 : at - run;
 }
 
-std::vector<DocumentCodec::Unheld> DocumentCodec::unheld(QStringView text) const
+std::vector<DocumentCodec::Unheld> DocumentCodec::unheld(QStringView text, std::optional<DocumentCodec> from) const
 {
     std::vector<Unheld> found;
     if (isUtf8())
         return found;
+    const bool fromUtf8 = from && from->isUtf8();
     const Cp932Codec &codec = Cp932Codec::instance();
     const char16_t *chars = text.utf16();
     const qsizetype size = text.size();
+    // In UTF-8 text, a Shift-JIS stand-in is a private-use character, and a selector is held
+    // only where Shift-JIS keeps it as the marker of a second code.
+    const auto heldFromUtf8 = [&](qsizetype i) {
+        if (Cp932Codec::isStandIn(chars[i]))
+            return false;
+        if (!Cp932Codec::isSelector(chars[i]))
+            return true;
+        return i > 0 && codec.storable(text.sliced(i - 1, 2)) == text.sliced(i - 1, 2);
+    };
     for (qsizetype i = 0; i < size; ++i) {
         char32_t c = chars[i];
         // A byte that was no UTF-8 character stays that byte; lines may be split by U+2029, as
         // the editing area holds them.
-        if (codec.holds(char16_t(c)) || Utf8Codec::isStandIn(char16_t(c)) || c == QChar::ParagraphSeparator)
+        if ((codec.holds(char16_t(c)) && (!fromUtf8 || heldFromUtf8(i))) || Utf8Codec::isStandIn(char16_t(c))
+            || c == QChar::ParagraphSeparator)
             continue;
         if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1]))
             c = QChar::surrogateToUcs4(char16_t(c), chars[++i]);
@@ -148,6 +159,8 @@ QString DocumentCodec::convertFrom(QStringView text, const DocumentCodec &from) 
             mapped += QChar(char16_t(byte));
         else if (byte >= 0)
             mapped += QChar(char16_t(standInBase + byte));
+        else if (from.isUtf8() && Cp932Codec::isStandIn(c.unicode()))
+            mapped += u'?'; // a private-use character, which Shift-JIS would write as a raw byte
         else if (!from.isMarker(c.unicode()))
             mapped += c;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -58,10 +59,13 @@ public:
         char32_t character;
         qsizetype count;
     };
-    // The characters of `text` that would not be written as themselves but as "?", in the order
-    // they first appear. Only Shift-JIS lacks characters; a character it stores through a
-    // customary substitute (WAVE DASH as FULLWIDTH TILDE, ...) counts as held.
-    std::vector<Unheld> unheld(QStringView text) const;
+    // The characters of `text`, held in `from` (this encoding when none is given), that would
+    // not be written as themselves but as "?", in the order they first appear. Only Shift-JIS
+    // lacks characters; a character it stores through a customary substitute (WAVE DASH as
+    // FULLWIDTH TILDE, ...) counts as held. In UTF-8 text, the characters Shift-JIS uses for its
+    // stand-ins and markers are characters like any other: held only where a marker follows a
+    // character with a second code.
+    std::vector<Unheld> unheld(QStringView text, std::optional<DocumentCodec> from = std::nullopt) const;
 
     // A document's text held in `from` as this encoding holds it: the bytes that were no
     // character stay those bytes where they still read back as such, the Shift-JIS markers of

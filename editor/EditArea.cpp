@@ -175,7 +175,7 @@ void EditArea::ChangeCodec(const DocumentCodec &codec)
 
 std::vector<DocumentCodec::Unheld> EditArea::UnheldIn(const DocumentCodec &codec) const
 {
-    return codec.unheld(document()->toRawText());
+    return codec.unheld(document()->toRawText(), m_codec);
 }
 
 QString EditArea::plainLines() const

@@ -114,6 +114,21 @@ TEST(DocumentCodec, UnheldCharactersAreCountedInTheOrderTheyFirstAppear)
     EXPECT_TRUE(DocumentCodec(Encoding::Utf8).unheld(text).empty());
 }
 
+TEST(DocumentCodec, UnheldInUtf8TextIncludesWhatShiftJisWouldTakeForItsOwn)
+{
+    // Private-use characters where Shift-JIS keeps its stand-ins, and selectors: only ≒ with its
+    // first selector is a second code Shift-JIS has (87 90).
+    const QString text = units(u"\uF741\uF7FF \u2764\uFE0F \u2252\uFE00 \u2252\uFE0F");
+    const DocumentCodec shiftJis(Encoding::ShiftJis);
+    const DocumentCodec utf8(Encoding::Utf8);
+    std::vector<char32_t> characters;
+    for (const DocumentCodec::Unheld &u : shiftJis.unheld(text, utf8))
+        characters.push_back(u.character);
+    EXPECT_EQ(characters, (std::vector<char32_t>{0xF741, 0xF7FF, 0x2764, 0xFE0F}));
+    // What the warning names becomes "?", and nothing else changes.
+    EXPECT_EQ(shiftJis.convertFrom(text, utf8), units(u"?? ?? \u2252\uFE00 \u2252?"));
+}
+
 TEST(DocumentCodec, NamesAndMarks)
 {
     EXPECT_EQ(DocumentCodec(Encoding::ShiftJis).name(), QStringLiteral("Shift-JIS"));
