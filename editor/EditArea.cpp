@@ -756,17 +756,16 @@ EditArea::UserEdit::~UserEdit()
 
 bool EditArea::standInsNearSelection() const
 {
+    // An edit joins text only at the edges of the selection it replaces: the lines there and
+    // next to them are read, never the lines in between, which may be the whole text.
     const QTextCursor selection = textCursor();
-    const QTextBlock last = document()->findBlock(selection.selectionEnd()).next();
-    QTextBlock block = document()->findBlock(selection.selectionStart());
-    if (block.previous().isValid())
-        block = block.previous();
-    for (; block.isValid() && block != last; block = block.next()) {
-        const QString line = block.text();
-        if (std::any_of(line.begin(), line.end(), [this](QChar c) { return m_codec.isStandIn(c.unicode()); }))
-            return true;
-    }
-    return last.isValid() && std::ranges::any_of(last.text(), [this](QChar c) { return m_codec.isStandIn(c.unicode()); });
+    const QTextBlock first = document()->findBlock(selection.selectionStart());
+    const QTextBlock last = document()->findBlock(selection.selectionEnd());
+    const auto holdsStandIn = [this](const QTextBlock &block) {
+        const QString line = block.isValid() ? block.text() : QString();
+        return std::any_of(line.begin(), line.end(), [this](QChar c) { return m_codec.isStandIn(c.unicode()); });
+    };
+    return holdsStandIn(first.previous()) || holdsStandIn(first) || holdsStandIn(last) || holdsStandIn(last.next());
 }
 
 void EditArea::noteJoins(int position, int charsAdded)

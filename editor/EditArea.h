@@ -160,7 +160,7 @@ private:
     };
     void noteJoins(int position, int charsAdded);
     void mendJoins();
-    // Some line the selection is in, or one next to those, holds a stand-in.
+    // A line at an edge of the selection, or one next to those, holds a stand-in.
     bool standInsNearSelection() const;
 
     friend class EditLines;
