@@ -573,9 +573,9 @@ void TMainForm::UpdateStatusBar()
 
 qsizetype TMainForm::columnlessBefore(int lineStart, int position)
 {
-    // A duplicate code shows as its character and a selector: the selector takes no column; nor
-    // do a variation selector, the second half of a character beyond U+FFFF, or the break
-    // between two pieces of a long line. Only the line's text before the caret is
+    // A variation selector takes no column, nor does the one a duplicate code shows as beside its
+    // character, the second half of a character beyond U+FFFF, or the break between two pieces
+    // of a long line. Only the line's text before the caret is
     // read, and only the part not read for the last count: a caret deep in a line of megabytes
     // would otherwise have all of it read at every move, and after every slice while a file fills.
     const DocumentCodec &codec = MainEdit->Codec();
@@ -594,7 +594,7 @@ qsizetype TMainForm::columnlessBefore(int lineStart, int position)
             ++count.characters;
         }
         const bool selector = (point >= 0xFE00 && point <= 0xFE0F) || (point >= 0xE0100 && point <= 0xE01EF);
-        if (selector || point == QChar::ParagraphSeparator || (point <= 0xFFFF && codec.isMarker(char16_t(point))))
+        if (selector || point == QChar::ParagraphSeparator)
             ++count.characters;
     }
     count.position = position;

@@ -711,8 +711,11 @@ void EditArea::dropEvent(QDropEvent *event)
 
 void EditArea::mouseMoveEvent(QMouseEvent *event)
 {
-    // A drag starts here, and text moved away by it is removed here when it ends.
-    const UserEdit edit(*this);
+    // A drag starts here, and text moved away by it is removed here when it ends; a move with no
+    // button held edits nothing.
+    std::optional<UserEdit> edit;
+    if (event->buttons() != Qt::NoButton)
+        edit.emplace(*this);
     QPlainTextEdit::mouseMoveEvent(event);
 }
 
@@ -783,7 +786,7 @@ void EditArea::mendJoins()
     for (const auto &[from, to] : joins) {
         for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
              block = block.next()) {
-            const QString line = block.text();
+            QString line = block.text();
             const qsizetype first = std::max(1, from - block.position());
             const qsizetype last = std::min<qsizetype>(to - block.position(), line.size() - 1);
             for (qsizetype at = first; at <= last; ++at) {
@@ -796,6 +799,7 @@ void EditArea::mendJoins()
                 mend.setPosition(block.position() + int(at), QTextCursor::KeepAnchor);
                 mend.insertText(QString(joined, u'?'));
                 mend.endEditBlock();
+                line.replace(at - joined, joined, QString(joined, u'?'));
             }
         }
     }

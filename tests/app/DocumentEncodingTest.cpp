@@ -328,14 +328,8 @@ void DocumentEncodingTest::undoNeverBringsBackTheOldEncodingsForm()
 {
     // ≒ of 8790 (its character and a marker) and a stray byte, each deleted before the change:
     // the undo history holds them as Shift-JIS holds them, which UTF-8 would write otherwise.
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("sjis.txt"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\x87\x90\r\n\xff\r\nz = 1");
-    file.close();
     EditArea edit;
-    edit.Lines()->LoadFromFile(path);
+    edit.Lines()->LoadFromFile(QStringLiteral(ZELVAR_FIXTURES "/sjis-lines-to-delete.txt"));
     QTextCursor lines(edit.document());
     lines.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
     lines.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);

@@ -37,6 +37,16 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// The area holds the file `bytes`, written as `path` and opened from it, with the caret at `caret`.
+void loadWithCaret(EditArea &edit, const QString &path, const QByteArray &bytes, int caret)
+{
+    writeFile(path, bytes);
+    edit.Lines()->LoadFromFile(path);
+    QTextCursor at = edit.textCursor();
+    at.setPosition(caret);
+    edit.setTextCursor(at);
+}
+
 // A key press carrying `text`, as a keyboard layout with that character would send it.
 void typeText(EditArea &edit, const QString &text)
 {
@@ -558,12 +568,8 @@ void EditAreaTest::standInsFromOutsideReadBackAsTheyLook()
     QFETCH(QByteArray, saved);
     QTemporaryDir folder;
     const QString path = folder.filePath("text.txt");
-    writeFile(path, file);
     EditArea edit;
-    edit.Lines()->LoadFromFile(path);
-    QTextCursor at = edit.textCursor();
-    at.setPosition(caret);
-    edit.setTextCursor(at);
+    loadWithCaret(edit, path, file, caret);
     switch (channel) {
     case Channel::Paste:
         paste(edit, input);
@@ -608,12 +614,8 @@ void EditAreaTest::standInsJoinedByADeletionReadBackAsTheyLook()
     QFETCH(QByteArray, saved);
     QTemporaryDir folder;
     const QString path = folder.filePath("text.txt");
-    writeFile(path, file);
     EditArea edit;
-    edit.Lines()->LoadFromFile(path);
-    QTextCursor at = edit.textCursor();
-    at.setPosition(caret);
-    edit.setTextCursor(at);
+    loadWithCaret(edit, path, file, caret);
 
     QTest::keyClick(&edit, Qt::Key(key));
     const QString shown = edit.toPlainText();
@@ -714,13 +716,8 @@ void EditAreaTest::backspaceTakesADuplicateCodeWhole()
     // FA 5B is the second code of ∵: it shows as ∵ and a marker.
     const QByteArray file("a\xfa\x5b" "b\r\nx");
     QTemporaryDir folder;
-    const QString path = folder.filePath("text.txt");
-    writeFile(path, file);
     EditArea edit;
-    edit.Lines()->LoadFromFile(path);
-    QTextCursor at = edit.textCursor();
-    at.setPosition(3);
-    edit.setTextCursor(at);
+    loadWithCaret(edit, folder.filePath("text.txt"), file, 3);
 
     QTest::keyClick(&edit, Qt::Key_Backspace);
     QCOMPARE(edit.Text(), QByteArray("ab\r\nx"));
