@@ -292,6 +292,34 @@ void TMainForm::ChooseSaveEncoding(Encoding encoding)
     StatusPanels[0]->setText(QStringLiteral("次の保存から %1 で書き込みます。").arg(codec.name()));
 }
 
+namespace {
+
+QString breakName(textlines::LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case textlines::LineBreak::Lf:
+        return QStringLiteral("LF");
+    case textlines::LineBreak::Cr:
+        return QStringLiteral("CR");
+    case textlines::LineBreak::CrLf:
+    case textlines::LineBreak::None:
+        break;
+    }
+    return QStringLiteral("CRLF");
+}
+
+} // namespace
+
+void TMainForm::ChooseLineBreak(textlines::LineBreak lineBreak)
+{
+    if (lineBreak == MainEdit->DocumentBreak() && !MainEdit->MixedBreaks()) {
+        UpdateStatusBar();
+        return;
+    }
+    MainEdit->ChangeBreaks(lineBreak);
+    StatusPanels[0]->setText(QStringLiteral("すべての行の改行を %1 にしました。").arg(breakName(lineBreak)));
+}
+
 bool TMainForm::allowUnheld(const DocumentCodec &codec, const QString &consequence, const QString &caption)
 {
     const std::vector<DocumentCodec::Unheld> unheld = MainEdit->UnheldIn(codec);
@@ -569,6 +597,17 @@ void TMainForm::UpdateStatusBar()
         {Encoding::ShiftJis, ActionSaveShiftJis}, {Encoding::Utf8, ActionSaveUtf8}, {Encoding::Utf8Bom, ActionSaveUtf8Bom}};
     for (const auto &[encoding, choice] : choices)
         choice->setChecked(encoding == codec.encoding());
+    // A document whose lines mix breaks shows the word for it; its own break is the one new
+    // lines take.
+    const bool mixed = MainEdit->MixedBreaks();
+    StatusPanelBreak->setText(mixed ? QStringLiteral("混在") : breakName(MainEdit->DocumentBreak()));
+    StatusPanelBreak->setToolTip(mixed ? QStringLiteral("行によって改行コードが異なります（新しい行は %1）")
+                                             .arg(breakName(MainEdit->DocumentBreak()))
+                                       : QString());
+    const std::pair<textlines::LineBreak, QAction *> breaks[] = {
+        {textlines::LineBreak::CrLf, ActionBreakCrLf}, {textlines::LineBreak::Lf, ActionBreakLf}, {textlines::LineBreak::Cr, ActionBreakCr}};
+    for (const auto &[lineBreak, choice] : breaks)
+        choice->setChecked(!mixed && lineBreak == MainEdit->DocumentBreak());
 }
 
 qsizetype TMainForm::columnlessBefore(int lineStart, int position)
@@ -656,7 +695,7 @@ void TMainForm::UpdateActions()
     EditPaste1->setEnabled(whole && focused && m_clipboardHasText);
     EditSelectAll1->setEnabled(whole && focused && hasText);
     SearchFind1->setEnabled(focused && hasText);
-    for (QAction *action : {ActionSave, ActionSaveAs, ActionReopen, ActionSaveEncoding, ActionCopytoClipboard, ActionZelvar})
+    for (QAction *action : {ActionSave, ActionSaveAs, ActionReopen, ActionSaveEncoding, ActionLineBreak, ActionCopytoClipboard, ActionZelvar})
         action->setEnabled(whole);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/MessageBox.h"
 #include "bytes/Encoding.h"
+#include "bytes/Lines.h"
 #include "document/RecoveryCopy.h"
 
 #include <QMainWindow>
@@ -78,8 +79,9 @@ private:
     QToolBar *PanelWorkBar = nullptr;
     QToolButton *BtnZelvar = nullptr;
     std::array<QLabel *, 4> StatusPanels{};
-    // The document's encoding, at the right after the other panels.
+    // The document's encoding and its line break, at the right after the other panels.
     QLabel *StatusPanelEncoding = nullptr;
+    QLabel *StatusPanelBreak = nullptr;
     QMenu *PopupMenu = nullptr;
     // The file dialogs, made at their first use and kept until the window goes.
     QFileDialog *OpenDialog();
@@ -99,6 +101,11 @@ private:
     QAction *ActionSaveShiftJis = nullptr;
     QAction *ActionSaveUtf8 = nullptr;
     QAction *ActionSaveUtf8Bom = nullptr;
+    // Submenu: the line break every line takes.
+    QAction *ActionLineBreak = nullptr;
+    QAction *ActionBreakCrLf = nullptr;
+    QAction *ActionBreakLf = nullptr;
+    QAction *ActionBreakCr = nullptr;
     QAction *ActionCopytoClipboard = nullptr;
     QAction *FileExit1 = nullptr;
     QAction *EditUndo1 = nullptr;
@@ -148,6 +155,8 @@ private:
     void ReopenInEncoding(zelvar::Encoding encoding);
     // The encoding the next save writes; asks first when it cannot hold every character.
     void ChooseSaveEncoding(zelvar::Encoding encoding);
+    // Every line takes `lineBreak`, as one edit that undo takes back.
+    void ChooseLineBreak(textlines::LineBreak lineBreak);
 
     // Status bar and first show
     void UpdateStatusBar();

@@ -5,6 +5,7 @@
 
 #include "app/FindDialog.h"
 #include "app/StatusPanel.h"
+#include "app/StatusRow.h"
 #include "app/ToolTipTiming.h"
 #include "document/DocumentCodec.h"
 #include "document/RecoveryCopy.h"
@@ -159,6 +160,13 @@ void TMainForm::createActions()
          [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf8); }},
         {&TMainForm::ActionSaveUtf8Bom, "ActionSaveUtf8Bom", "UTF-8 (BOM)(&B)", "UTF-8 で、先頭に BOM を付けて保存します。", "",
          "", [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf8Bom); }},
+        {&TMainForm::ActionLineBreak, "ActionLineBreak", "改行コード(&L)", "すべての行の改行コードを選びます。", "", "", nullptr},
+        {&TMainForm::ActionBreakCrLf, "ActionBreakCrLf", "CR+LF (Windows)(&W)", "すべての行の改行を CR+LF にします。", "", "",
+         [](TMainForm &f) { f.ChooseLineBreak(textlines::LineBreak::CrLf); }},
+        {&TMainForm::ActionBreakLf, "ActionBreakLf", "LF (Linux、macOS)(&L)", "すべての行の改行を LF にします。", "", "",
+         [](TMainForm &f) { f.ChooseLineBreak(textlines::LineBreak::Lf); }},
+        {&TMainForm::ActionBreakCr, "ActionBreakCr", "CR (古い Mac)(&C)", "すべての行の改行を CR にします。", "", "",
+         [](TMainForm &f) { f.ChooseLineBreak(textlines::LineBreak::Cr); }},
         {&TMainForm::ActionCopytoClipboard, "ActionCopytoClipboard", "全体をクリップボードへコピー(&C)",
          "現在編集中の内容をクリップボードに一括コピーします。", "Ctrl+B", "copy-all",
          [](TMainForm &f) { f.ActionCopytoClipboardExecute(); }},
@@ -225,7 +233,7 @@ void TMainForm::createMenus()
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->setObjectName(QStringLiteral("MenuFile"));
-    fill(file, {ActionNew, ActionOpen, ActionSave, ActionSaveAs, nullptr, ActionReopen, ActionSaveEncoding, nullptr,
+    fill(file, {ActionNew, ActionOpen, ActionSave, ActionSaveAs, nullptr, ActionReopen, ActionSaveEncoding, ActionLineBreak, nullptr,
                 ActionCopytoClipboard, nullptr, FileExit1});
     createEncodingMenus();
 
@@ -278,6 +286,14 @@ void TMainForm::createEncodingMenus()
         choice->setCheckable(true);
         choices->addAction(choice);
     }
+    // The breaks show the document's, and none where its lines mix breaks.
+    submenu(ActionLineBreak, {ActionBreakCrLf, ActionBreakLf, ActionBreakCr});
+    auto *breaks = new QActionGroup(this);
+    breaks->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (QAction *choice : {ActionBreakCrLf, ActionBreakLf, ActionBreakCr}) {
+        choice->setCheckable(true);
+        breaks->addAction(choice);
+    }
 }
 
 void TMainForm::createToolBars()
@@ -320,7 +336,7 @@ void TMainForm::createStatusBar()
     // panel 0 takes what the others leave, panels 1 and 2 keep at least their widths and always
     // their whole texts, and panel 3 is the end piece that holds the size grip.
     bar->setSizeGripEnabled(false);
-    auto *row = new QWidget(bar);
+    auto *row = new StatusRow(bar);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -344,9 +360,16 @@ void TMainForm::createStatusBar()
     StatusPanelEncoding->setAlignment(Qt::AlignCenter);
     StatusPanelEncoding->setText(DocumentCodec(Encoding::Utf8Bom).name());
     StatusPanelEncoding->setMinimumWidth(StatusPanelEncoding->sizeHint().width());
+    StatusPanelBreak = new StatusPanel(0, true, row);
+    StatusPanelBreak->setObjectName(QStringLiteral("StatusPanelBreak"));
+    StatusPanelBreak->setAlignment(Qt::AlignCenter);
+    StatusPanelBreak->setText(QStringLiteral("CRLF"));
+    StatusPanelBreak->setMinimumWidth(StatusPanelBreak->sizeHint().width());
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
-        if (i == 3)
+        if (i == 3) {
             layout->addWidget(StatusPanelEncoding);
+            layout->addWidget(StatusPanelBreak);
+        }
         layout->addWidget(StatusPanels[i], i == 0 ? 1 : 0);
     }
     bar->addWidget(row, 1);

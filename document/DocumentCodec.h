@@ -25,8 +25,8 @@ public:
     QString name() const;
     // The bytes a file in this encoding starts with: the UTF-8 byte-order mark, or none.
     std::string_view mark() const;
-    // The clipboard and drag format that carries the exact bytes of copied text, lines joined
-    // with CR LF; one format for both kinds of UTF-8, whose text bytes are the same.
+    // The clipboard and drag format that carries the exact bytes of copied text, each line with its
+    // own break; one format for both kinds of UTF-8, whose text bytes are the same.
     const char *mimeType() const;
 
     // The most bytes one UTF-16 unit encodes to.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bytes/Lines.h"
 #include "document/DocumentCodec.h"
 
 #include <QByteArray>
@@ -10,13 +11,27 @@
 #include <string_view>
 #include <vector>
 
-// The document file format: the text's bytes in its encoding (Shift-JIS or UTF-8) with CR LF
-// between lines, after the byte-order mark for UTF-8 with the mark; no header.
+// The document file format: the text's bytes in its encoding (Shift-JIS or UTF-8), each line
+// ended by the break it was read with (CR LF, LF or CR; the last line by none), after the
+// byte-order mark for UTF-8 with the mark; no header.
 namespace textformat {
 
 struct DecodedText {
     QString text;                // lines joined with '\n'
     std::vector<int> lineBytes;  // the byte length of each line, without its break
+    std::vector<textlines::LineBreak> breaks; // the break that ends each line; None for the last
+};
+
+// Which break stands between the blocks of a text whose blocks are split by '\n' or U+2029: the
+// document's break, where a block neither continues the line before it nor has a break of its own.
+struct BlockBreaks {
+    textlines::LineBreak documentBreak = textlines::LineBreak::CrLf;
+    // One flag for each block of the document: it continues the line before it (no break).
+    const std::vector<char> *joined = nullptr;
+    // One entry for each block: the break before it where it is its own (a textlines::LineBreak).
+    const std::vector<char> *own = nullptr;
+    // The block of the document the text starts in.
+    int firstBlock = 0;
 };
 
 // The encoding a file is read in: `requested`, or the one its bytes are in (detectEncoding). A
@@ -28,7 +43,8 @@ std::string_view textBytes(std::string_view file, zelvar::Encoding encoding);
 // Reads CR LF, a lone LF and a lone CR alike as one line break; every other byte is kept.
 DecodedText decode(std::string_view bytes, const DocumentCodec &codec = DocumentCodec());
 
-// Encodes text whose lines are split by '\n' or U+2029, writing CR LF between lines.
-QByteArray encode(QStringView text, const DocumentCodec &codec = DocumentCodec());
+// Encodes text whose lines are split by '\n' or U+2029, writing the break `breaks` gives between
+// blocks: CR LF between all of them when given nothing else.
+QByteArray encode(QStringView text, const DocumentCodec &codec = DocumentCodec(), const BlockBreaks &breaks = {});
 
 } // namespace textformat

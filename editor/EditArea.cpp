@@ -2,6 +2,7 @@
 
 #include "document/ByteTally.h"
 #include "document/DocumentMemory.h"
+#include "document/LineBreakFormat.h"
 #include "document/LinePieces.h"
 #include "document/TextFile.h"
 #include "document/TextFormat.h"
@@ -13,6 +14,7 @@
 #include "editor/LineRewrite.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAbstractUndoItem>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -32,7 +34,50 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
+
+namespace {
+
+// One end of a change of every line's break: Qt's undo history holds the blocks' formats, and
+// this the document's break, which the tally keeps. A change of formats alone is no change Qt
+// reports, so the tally reads them again once the formats are back: the item at the change's
+// start does so on undo, the one at its end on redo.
+class BreaksChange : public QAbstractUndoItem {
+public:
+    enum End { Start, Finish };
+    BreaksChange(ByteTally &tally, textlines::LineBreak before, textlines::LineBreak after, End end,
+                 std::function<void()> changed)
+        : m_tally(tally), m_before(before), m_after(after), m_end(end), m_changed(std::move(changed))
+    {
+    }
+    void undo() override
+    {
+        if (m_end == Start)
+            take(m_before);
+    }
+    void redo() override
+    {
+        if (m_end == Finish)
+            take(m_after);
+    }
+
+private:
+    void take(textlines::LineBreak lineBreak)
+    {
+        m_tally.setDocumentBreak(lineBreak);
+        m_tally.readMarksAgain();
+        m_changed();
+    }
+
+    ByteTally &m_tally;
+    textlines::LineBreak m_before;
+    textlines::LineBreak m_after;
+    End m_end;
+    std::function<void()> m_changed;
+};
+
+} // namespace
 
 int EditLines::Count() const
 {
@@ -135,11 +180,80 @@ EditArea::~EditArea()
 
 QByteArray EditArea::Text() const
 {
-    if (m_tally->joinedCount() == 0)
-        return textformat::encode(document()->toRawText(), m_codec);
-    QString text = document()->toRawText();
-    linepieces::joinPieces(text, m_tally->joinedBlocks());
-    return textformat::encode(text, m_codec);
+    return textformat::encode(document()->toRawText(), m_codec, blockBreaks());
+}
+
+textformat::BlockBreaks EditArea::blockBreaks(int firstBlock) const
+{
+    return {m_tally->documentBreak(), &m_tally->joinedBlocks(), &m_tally->ownBreaks(), firstBlock};
+}
+
+textlines::LineBreak EditArea::DocumentBreak() const
+{
+    return m_tally->documentBreak();
+}
+
+bool EditArea::MixedBreaks() const
+{
+    return m_tally->ownBreakCount() > 0;
+}
+
+void EditArea::ChangeBreaks(textlines::LineBreak lineBreak)
+{
+    const textlines::LineBreak before = m_tally->documentBreak();
+    if (lineBreak == before && !MixedBreaks())
+        return;
+    const auto changed = [this] { notifySelectionChange(); };
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    document()->appendUndoItem(new BreaksChange(*m_tally, before, lineBreak, BreaksChange::Start, changed));
+    const std::vector<char> own = m_tally->ownBreaks();
+    QTextBlock block = document()->firstBlock();
+    for (size_t index = 0; index < own.size() && block.isValid(); ++index, block = block.next()) {
+        if (own[index])
+            QTextCursor(block).setBlockFormat(QTextBlockFormat());
+    }
+    document()->appendUndoItem(new BreaksChange(*m_tally, before, lineBreak, BreaksChange::Finish, changed));
+    // The tally learns of the formats before Qt reports the edit's end as a change of the blocks:
+    // it would otherwise take the lost marks for marks Qt lost, and set them back.
+    m_tally->setDocumentBreak(lineBreak);
+    m_tally->readMarksAgain();
+    edit.endEditBlock();
+    SetModified(true);
+    notifySelectionChange();
+}
+
+std::vector<char> EditArea::ownBreaksOfLines() const
+{
+    if (!MixedBreaks())
+        return {};
+    const std::vector<char> &joined = m_tally->joinedBlocks();
+    const std::vector<char> &own = m_tally->ownBreaks();
+    std::vector<char> lines;
+    for (size_t block = 0; block < own.size(); ++block) {
+        if (block == 0 || !joined[block])
+            lines.push_back(own[block]);
+    }
+    return lines;
+}
+
+void EditArea::markOwnBreaks(int firstBlock, const std::vector<char> &ownBreaks)
+{
+    if (std::all_of(ownBreaks.begin(), ownBreaks.end(), [](char own) { return own == 0; }))
+        return;
+    // The first block is the first line's; a piece continues the line before it.
+    size_t line = 0;
+    const QTextBlock first = document()->findBlockByNumber(firstBlock);
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        if (block != first) {
+            if (linepieces::isJoined(block))
+                continue;
+            if (++line == ownBreaks.size())
+                break;
+        }
+        if (ownBreaks[line] && block != document()->firstBlock())
+            QTextCursor(block).setBlockFormat(linebreakformat::formatAfter(textlines::LineBreak(ownBreaks[line])));
+    }
 }
 
 QByteArray EditArea::FileContent() const
@@ -164,7 +278,7 @@ void EditArea::ChangeCodec(const DocumentCodec &codec)
             document()->clearUndoRedoStacks();
     } else {
         const int caret = textCursor().position();
-        replaceText(converted);
+        replaceText(converted, std::nullopt, ownBreaksOfLines());
         QTextCursor cursor = textCursor();
         cursor.setPosition(std::min(caret, int(converted.size())));
         setTextCursor(cursor);
@@ -205,8 +319,9 @@ void EditArea::SetModified(bool modified)
 void EditArea::Clear()
 {
     StopFill();
-    // An emptied document is a new one, and a new document is Shift-JIS.
+    // An emptied document is a new one, and a new document is Shift-JIS with CR LF breaks.
     m_codec = DocumentCodec();
+    m_tally->setDocumentBreak(textlines::LineBreak::CrLf);
     {
         const ByteTally::Uncounted uncounted(*m_tally);
         clear();
@@ -258,7 +373,8 @@ QByteArray EditArea::lineBytes(int index) const
     return m_codec.encode(line);
 }
 
-void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> lineBytes)
+void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> lineBytes,
+                           const std::vector<char> &ownBreaks)
 {
     const QScopedValueRollback replacing(m_replacing, true);
     // QPlainTextEdit::setPlainText empties the document and fills it, and then gives every
@@ -272,17 +388,19 @@ void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> 
         doc->setUndoRedoEnabled(false);
         doc->clear();
         ::appendLines(*doc, text, false);
+        markOwnBreaks(0, ownBreaks);
         doc->setUndoRedoEnabled(undo);
     }
     if (lineBytes)
-        m_tally->reset(std::move(*lineBytes), m_codec);
+        m_tally->reset(std::move(*lineBytes), m_codec, ownBreaks);
     else
         m_tally->setCodec(m_codec);
     document()->setModified(false);
     setTextCursor(QTextCursor(document()));
 }
 
-void EditArea::appendLines(const QString &text, const std::vector<int> &lineBytes, bool continuesLastLine)
+void EditArea::appendLines(const QString &text, const std::vector<int> &lineBytes, const std::vector<char> &ownBreaks,
+                           bool continuesLastLine)
 {
     const QScopedValueRollback replacing(m_replacing, true);
     // A caret at the end would move along with the text added there: it is put back, and the
@@ -304,15 +422,22 @@ void EditArea::appendLines(const QString &text, const std::vector<int> &lineByte
     // range set again. Painting the view after every slice of a long line held as pieces (some
     // twenty blocks of thousands of characters each) took as long as the slice itself.
     const int blocksBefore = document()->blockCount();
+    const int firstBlock = continuesLastLine || document()->isEmpty() ? blocksBefore - 1 : blocksBefore;
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
     {
         const QSignalBlocker quiet(layout);
         if (newBlocks) {
             const ByteTally::Uncounted uncounted(*m_tally);
             ::appendLines(*document(), text, false);
-            m_tally->appendLines(lineBytes);
+            markOwnBreaks(firstBlock, ownBreaks);
+            m_tally->appendLines(lineBytes, ownBreaks);
         } else {
+            // One change, which the tally counts with the breaks' marks in place.
+            QTextCursor edit(document());
+            edit.beginEditBlock();
             ::appendLines(*document(), text, continuesLastLine);
+            markOwnBreaks(firstBlock, ownBreaks);
+            edit.endEditBlock();
         }
     }
     emit layout->documentSizeChanged(layout->documentSize());
@@ -333,6 +458,7 @@ void EditArea::appendLines(const QString &text, const std::vector<int> &lineByte
 void EditArea::startFill(FileFill *fill)
 {
     m_fill = fill;
+    m_tally->setDocumentBreak(fill->documentBreak());
     // Until the whole text is in, it can be read, selected and scrolled through, not changed: the
     // caret stays and moves, typing, paste and drop are refused, and nothing goes to the undo
     // history.
@@ -441,7 +567,7 @@ void EditArea::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    if (m_tally->joinedCount() > 0 && !isReadOnly() && editAcrossPieces(event)) {
+    if (m_tally->hasMarkedBlocks() && !isReadOnly() && editAcrossPieces(event)) {
         event->accept();
         return;
     }
@@ -556,7 +682,7 @@ void EditArea::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     const QString storable = storableHere(event->commitString());
-    if (m_tally->joinedCount() > 0 && !isReadOnly() && withLineFeeds(storable).contains(u'\n')) {
+    if (m_tally->hasMarkedBlocks() && !isReadOnly() && withLineFeeds(storable).contains(u'\n')) {
         commitLines(*event, storable);
         return;
     }
@@ -616,7 +742,7 @@ void EditArea::insertFromMimeData(const QMimeData *source)
         return;
     }
     text = storableHere(text);
-    if (m_tally->joinedCount() == 0 && text.size() <= linepieces::longestWholeLine) {
+    if (!m_tally->hasMarkedBlocks() && text.size() <= linepieces::longestWholeLine) {
         QMimeData plain;
         plain.setText(text);
         QPlainTextEdit::insertFromMimeData(&plain);
@@ -651,8 +777,10 @@ SelectionMimeData::Content EditArea::selectionContent(const QTextCursor &selecti
     // For other programs the plain characters, lines joined with LF as the desktop expects; for
     // this program the exact bytes.
     QString selected = selection.selectedText();
+    const int firstBlock = document()->findBlock(selection.selectionStart()).blockNumber();
+    const QByteArray bytes = textformat::encode(selected, codec, blockBreaks(firstBlock));
     if (m_tally->joinedCount() > 0)
-        linepieces::joinPieces(selected, m_tally->joinedBlocks(), document()->findBlock(selection.selectionStart()).blockNumber());
+        linepieces::joinPieces(selected, m_tally->joinedBlocks(), firstBlock);
     QString text(selected.size(), Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *end = begin;
@@ -665,7 +793,7 @@ SelectionMimeData::Content EditArea::selectionContent(const QTextCursor &selecti
             *end++ = c;
     }
     text.resize(end - begin);
-    return {text, textformat::encode(selected, codec)};
+    return {text, bytes};
 }
 
 void EditArea::contextMenuEvent(QContextMenuEvent *event)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "bytes/Lines.h"
 #include "document/DocumentCodec.h"
+#include "document/TextFormat.h"
 #include "editor/SelectionMimeData.h"
 
 #include <QByteArray>
@@ -67,6 +69,14 @@ public:
     // The characters of the text that `codec` cannot hold.
     std::vector<DocumentCodec::Unheld> UnheldIn(const DocumentCodec &codec) const;
 
+    // Each line keeps the break it was read with; the document's break is the one most of them
+    // had, and the one the lines the user makes take (CR LF for a new text).
+    textlines::LineBreak DocumentBreak() const;
+    // Some line has a break other than the document's.
+    bool MixedBreaks() const;
+    // Every line takes `lineBreak` from now on, as one undoable edit that marks the text modified.
+    void ChangeBreaks(textlines::LineBreak lineBreak);
+
     // A file's text is still going in (see FileFill): until it is all in, the text cannot be
     // changed, and the undo history and the modified flag stay clear.
     bool Filling() const { return m_fill != nullptr; }
@@ -77,7 +87,7 @@ public:
     // Leaves the file's text as far as it went in, and the area editable again.
     void StopFill();
 
-    // The whole text with CR LF between lines, in the document's encoding (without the mark).
+    // The whole text with each line's break, in the document's encoding (without the mark).
     QByteArray Text() const;
     // What a save writes: the text after the mark of the document's encoding.
     QByteArray FileContent() const;
@@ -168,12 +178,21 @@ private:
     friend class LineRewrite;
     // A new text in the document's codec in place of the old one: not undoable, unmodified, the
     // caret at its start. The tally takes the lines' lengths when they are known, and counts the
-    // lines once otherwise; the selection-change event is left to the caller.
-    void replaceText(const QString &text, std::optional<std::vector<int>> lineBytes = std::nullopt);
+    // lines once otherwise; the selection-change event is left to the caller. `ownBreaks` holds,
+    // for each line, the break before it where that is not the document's (or is empty).
+    void replaceText(const QString &text, std::optional<std::vector<int>> lineBytes = std::nullopt,
+                     const std::vector<char> &ownBreaks = {});
     // Lines split by '\n', of these byte lengths, added after the last line; with
     // `continuesLastLine` the first of them continues it, otherwise each is a line of its own.
-    // Not undoable, and the caret and the view stay where they were.
-    void appendLines(const QString &text, const std::vector<int> &lineBytes, bool continuesLastLine);
+    // `ownBreaks` as for replaceText. Not undoable, and the caret and the view stay where they were.
+    void appendLines(const QString &text, const std::vector<int> &lineBytes, const std::vector<char> &ownBreaks,
+                     bool continuesLastLine);
+    // Gives the lines from the one in block `firstBlock` on the breaks of their own in `ownBreaks`.
+    void markOwnBreaks(int firstBlock, const std::vector<char> &ownBreaks);
+    // For each line, the break before it where that is its own, not the document's.
+    std::vector<char> ownBreaksOfLines() const;
+    // What the text's blocks are joined with, from block `firstBlock` on.
+    textformat::BlockBreaks blockBreaks(int firstBlock = 0) const;
     // A file's text fills the area from `fill`; its first slice goes in now.
     void startFill(FileFill *fill);
     // The fill is over: all in (`finished`), or stopped where it was.

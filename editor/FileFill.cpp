@@ -26,6 +26,7 @@ FileFill::FileFill(EditArea &edit, QByteArray file, size_t textStart, const Docu
     m_file.detach();
     m_text = std::string_view(m_file.constData(), size_t(m_file.size())).substr(textStart);
     m_released = m_file.constData();
+    m_documentBreak = textlines::dominantBreak(m_text);
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         // The end, where the area is made editable again and its view set, comes in a turn of the
@@ -118,11 +119,20 @@ void FileFill::fillSlice(size_t bytes)
     const size_t start = m_next;
     const auto [end, atBreak] = sliceEnd(m_text, start, bytes);
     textformat::DecodedText decoded = textformat::decode(m_text.substr(start, end - start), m_codec);
+    // The break before each line where it is not the document's: most texts have none.
+    std::vector<char> ownBreaks;
+    for (size_t line = 0; line < decoded.breaks.size(); ++line) {
+        const textlines::LineBreak before = line == 0 ? m_lastBreak : decoded.breaks[line - 1];
+        if (before != textlines::LineBreak::None && before != m_documentBreak) {
+            ownBreaks.resize(decoded.breaks.size(), 0);
+            ownBreaks[line] = char(before);
+        }
+    }
     if (!m_started) {
         m_started = true;
-        m_edit.replaceText(decoded.text, std::move(decoded.lineBytes));
+        m_edit.replaceText(decoded.text, std::move(decoded.lineBytes), ownBreaks);
     } else {
-        m_edit.appendLines(decoded.text, decoded.lineBytes, m_insideLine);
+        m_edit.appendLines(decoded.text, decoded.lineBytes, ownBreaks, m_insideLine);
     }
     m_insideLine = !atBreak;
     if (end == m_text.size()) {
@@ -130,7 +140,13 @@ void FileFill::fillSlice(size_t bytes)
         m_done = true;
         return;
     }
-    m_next = !atBreak ? end : end + (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
+    m_lastBreak = textlines::LineBreak::None;
+    if (atBreak) {
+        m_lastBreak = m_text[end] == '\n' ? textlines::LineBreak::Lf
+                      : end + 1 < m_text.size() && m_text[end + 1] == '\n' ? textlines::LineBreak::CrLf
+                                                                           : textlines::LineBreak::Cr;
+    }
+    m_next = end + textlines::breakBytes(m_lastBreak).size();
     releaseFilled();
 
     // The next slice takes as much as this one could in the time aimed at, changing by no more

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bytes/Lines.h"
 #include "document/DocumentCodec.h"
 
 #include <QByteArray>
@@ -31,6 +32,8 @@ public:
     void finish();
     // How much of the text is in, 0 to 100.
     int percent() const;
+    // The break most of the text's lines end with: the document's break.
+    textlines::LineBreak documentBreak() const { return m_documentBreak; }
 
     // Texts up to this many bytes go in as one slice.
     static constexpr size_t wholeBytes = 512 * 1024;
@@ -73,6 +76,9 @@ private:
     bool m_started = false;
     // The last slice ended inside a line: the next one continues it.
     bool m_insideLine = false;
+    textlines::LineBreak m_documentBreak = textlines::LineBreak::CrLf;
+    // The break the last slice ended at.
+    textlines::LineBreak m_lastBreak = textlines::LineBreak::None;
     bool m_done = false;
     bool m_announced = false;
     size_t m_sliceBytes = firstBytes;

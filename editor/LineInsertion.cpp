@@ -1,5 +1,6 @@
 #include "editor/LineInsertion.h"
 
+#include "document/LineBreakFormat.h"
 #include "document/LinePieces.h"
 
 #include <QTextBlock>
@@ -88,10 +89,11 @@ void insert(QTextCursor &cursor, QStringView text, const QString *whole)
     const std::optional<Blocks> pieced = cutIntoPieces(text, block.length() - 1);
     const QStringView blocks = pieced ? QStringView(pieced->text) : text;
 
-    // Qt's new blocks take the format of the block the cursor is in: where that is a piece, the
-    // first line break is made here, as a block that starts a line.
+    // Qt's new blocks take the format of the block the cursor is in: where that is a piece or a
+    // line after a break of its own, the first line break is made here, as a block that starts a
+    // line after the document's break.
     const int firstBlock = block.blockNumber();
-    const qsizetype firstBreak = linepieces::isJoined(block) ? blocks.indexOf(u'\n') : -1;
+    const qsizetype firstBreak = linebreakformat::hasMarkedFormat(block) ? blocks.indexOf(u'\n') : -1;
     if (firstBreak >= 0) {
         cursor.insertText(blocks.first(firstBreak).toString());
         cursor.insertBlock(QTextBlockFormat());

@@ -1,6 +1,7 @@
 #include "editor/LineRewrite.h"
 
 #include "document/ByteTally.h"
+#include "document/LineBreakFormat.h"
 #include "document/LinePieces.h"
 #include "editor/EditArea.h"
 #include "editor/LineInsertion.h"
@@ -135,10 +136,11 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
     const int blocksBefore = pieces ? m_edit.document()->blockCount() : 0;
     if (pieces) {
         text = withLineFeeds(std::move(text));
-        // A line starts with a block of its own: Qt may leave a piece's format where the line's
-        // first block was.
+        // A line starts with a block of its own, after its own break: Qt may leave a piece's
+        // format where the line's first block was.
+        const textlines::LineBreak ownBreak = linebreakformat::ownBreak(m_edit.document()->findBlock(start));
         m_cursor.removeSelectedText();
-        m_cursor.setBlockFormat(QTextBlockFormat());
+        m_cursor.setBlockFormat(linebreakformat::formatAfter(ownBreak));
         insertLines(m_cursor, text);
     } else {
         m_cursor.insertText(text);

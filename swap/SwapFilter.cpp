@@ -14,15 +14,12 @@ long long swapAllLines(std::string_view file, zelvar::Encoding encoding,
     std::string piece(file.substr(0, file.size() - bytes.size()));
     piece.reserve(pieceSize + 4096);
     long long count = 0;
-    bool first = true;
-    textlines::forEachLine(bytes, [&](std::string_view line) {
-        if (!first)
-            piece.append("\r\n");
-        first = false;
+    textlines::forEachLineAndBreak(bytes, [&](std::string_view line, textlines::LineBreak lineBreak) {
         if (line.find('=') != std::string_view::npos && zelvar::swapLineSides(line, piece, encoding))
             ++count;
         else
             piece.append(line);
+        piece.append(textlines::breakBytes(lineBreak));
         if (piece.size() >= pieceSize) {
             write(piece);
             piece.clear();

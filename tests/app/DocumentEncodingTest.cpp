@@ -34,13 +34,6 @@ QString copyOfFixture(const QTemporaryDir &folder, const QString &name)
     return path;
 }
 
-QByteArray withCrLfBreaks(QByteArray bytes)
-{
-    bytes.replace("\r\n", "\n");
-    bytes.replace('\n', "\r\n");
-    return bytes;
-}
-
 QString line(const WindowHarness &h, int index)
 {
     return h.edit()->document()->findBlockByNumber(index).text();
@@ -70,6 +63,7 @@ private slots:
     void reopenInAnotherEncoding();
     void copiedBytesGoBackOnlyIntoTheSameEncoding();
     void undoNeverBringsBackTheOldEncodingsForm();
+    void lineBreaksShownAndChosen();
 };
 
 void DocumentEncodingTest::openFindsTheEncodingAndSaveKeepsIt_data()
@@ -110,14 +104,14 @@ void DocumentEncodingTest::openFindsTheEncodingAndSaveKeepsIt()
     QCOMPARE(h.parts.StatusPanelEncoding->text(), panel);
     QCOMPARE(line(h, 0), firstLine);
     // The mark is no part of the text.
-    QCOMPARE(h.edit()->TextLength(), withCrLfBreaks(original).size() - markBytes);
+    QCOMPARE(h.edit()->TextLength(), original.size() - markBytes);
 
     h.edit()->setFocus();
     h.edit()->moveCursor(QTextCursor::End);
     QTest::keyClicks(h.edit(), QStringLiteral("z"));
     saveOver(h);
     QVERIFY(h.parts.SaveSucceeded);
-    QCOMPARE(readFile(path), withCrLfBreaks(original) + "z");
+    QCOMPARE(readFile(path), original + "z");
     QCOMPARE(h.parts.StatusPanelEncoding->text(), panel);
 
     h.parts.ActionNew->trigger();
@@ -137,12 +131,12 @@ void DocumentEncodingTest::swapAndCountsFollowUtf8()
     QCOMPARE(line(h, 0), QStringLiteral("ぁ=x;"));
     QCOMPARE(line(h, 1), QStringLiteral("値=合計;"));
     // ぁ=x; 6, 値=合計; 11, // 😀 7, three breaks.
-    QCOMPARE(h.parts.StatusPanels[2]->text(), QStringLiteral("全 3行 30文字"));
+    QCOMPARE(h.parts.StatusPanels[2]->text(), QStringLiteral("全 3行 27文字"));
     h.parts.ActionCopytoClipboard->trigger();
-    QCOMPARE(h.parts.StatusPanels[0]->text(), QStringLiteral("クリップボードに 30バイト コピーしました。"));
+    QCOMPARE(h.parts.StatusPanels[0]->text(), QStringLiteral("クリップボードに 27バイト コピーしました。"));
 
     saveOver(h);
-    QCOMPARE(readFile(path), QByteArray("\xe3\x81\x81=x;\r\n\xe5\x80\xa4=\xe5\x90\x88\xe8\xa8\x88;\r\n// \xf0\x9f\x98\x80\r\n"));
+    QCOMPARE(readFile(path), QByteArray("\xe3\x81\x81=x;\n\xe5\x80\xa4=\xe5\x90\x88\xe8\xa8\x88;\n// \xf0\x9f\x98\x80\n"));
 }
 
 void DocumentEncodingTest::choosingTheSaveEncoding_data()
@@ -170,7 +164,7 @@ void DocumentEncodingTest::choosingTheSaveEncoding_data()
                                                   << "ActionSaveUtf8" << QByteArray();
     QTest::newRow("UTF-8 to Shift-JIS, accepted")
         << "utf8.txt" << "ActionSaveShiftJis" << lossy << int(mb::IdYes) << ShiftJis << "ActionSaveShiftJis"
-        << QByteArray("x = \x82\x9f;\r\n\x8d\x87\x8c\x76 = \x92\x6c;\r\n// ?\r\n");
+        << QByteArray("x = \x82\x9f;\n\x8d\x87\x8c\x76 = \x92\x6c;\n// ?\n");
 }
 
 void DocumentEncodingTest::choosingTheSaveEncoding()
@@ -348,3 +342,39 @@ void DocumentEncodingTest::undoNeverBringsBackTheOldEncodingsForm()
 
 QTEST_MAIN(DocumentEncodingTest)
 #include "DocumentEncodingTest.moc"
+
+void DocumentEncodingTest::lineBreaksShownAndChosen()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("script.sh"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nx = 1\r\necho ok\n");
+    file.close();
+    WindowHarness h;
+    h.show();
+    QCOMPARE(h.parts.StatusPanelBreak->text(), QStringLiteral("CRLF"));
+    QVERIFY(h.parts.ActionBreakCrLf->isChecked());
+
+    h.parts.OpenFile(path);
+    QCOMPARE(h.parts.StatusPanelBreak->text(), QStringLiteral("混在"));
+    QVERIFY(!h.parts.ActionBreakCrLf->isChecked() && !h.parts.ActionBreakLf->isChecked() && !h.parts.ActionBreakCr->isChecked());
+    QCOMPARE(h.parts.StatusPanels[2]->text(), QStringLiteral("全 3行 25文字"));
+
+    h.parts.ActionBreakLf->trigger();
+    QCOMPARE(h.parts.StatusPanelBreak->text(), QStringLiteral("LF"));
+    QVERIFY(h.parts.ActionBreakLf->isChecked());
+    QVERIFY(h.edit()->Modified());
+    QCOMPARE(h.parts.StatusPanels[0]->text(), QStringLiteral("すべての行の改行を LF にしました。"));
+    QCOMPARE(h.parts.StatusPanels[2]->text(), QStringLiteral("全 3行 24文字"));
+    saveOver(h);
+    QCOMPARE(readFile(path), QByteArray("#!/bin/sh\nx = 1\necho ok\n"));
+
+    h.edit()->undo();
+    QCOMPARE(h.parts.StatusPanelBreak->text(), QStringLiteral("混在"));
+    QCOMPARE(h.parts.StatusPanels[2]->text(), QStringLiteral("全 3行 25文字"));
+
+    h.answers = {mb::IdNo};
+    h.parts.ActionNew->trigger();
+    QCOMPARE(h.parts.StatusPanelBreak->text(), QStringLiteral("CRLF"));
+}

@@ -48,22 +48,6 @@ QStringList captions(const QList<BoxCall> &boxes)
     return list;
 }
 
-// Every break the file format reads (CR LF, lone CR, lone LF) as CR LF.
-QByteArray withCrLfBreaks(const QByteArray &bytes)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            out += "\r\n";
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            out += bytes[i];
-        }
-    }
-    return out;
-}
-
 enum class Command { New, Open, Close };
 // What saving does when the guard's question is answered Yes.
 enum class SaveOutcome {
@@ -481,7 +465,7 @@ void FileCommandsTest::everyByteComesBack()
     h.parts.ActionSaveAs->trigger();
 
     QVERIFY(h.boxes.isEmpty());
-    QCOMPARE(readFile(copy), withCrLfBreaks(bytes));
+    QCOMPARE(readFile(copy), bytes);
 }
 
 void FileCommandsTest::saveDialogAddsTheSuffix_data()

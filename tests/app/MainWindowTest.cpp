@@ -209,11 +209,13 @@ void MainWindowTest::commandLists_data()
     const QStringList editing = {"EditUndo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1", "-", "EditSelectAll1"};
     QTest::newRow("file menu") << "ファイル(&F)"
                                << QStringList{"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "-",
-                                              "ActionReopen", "ActionSaveEncoding", "-", "ActionCopytoClipboard", "-",
+                                              "ActionReopen", "ActionSaveEncoding", "ActionLineBreak", "-",
+                                              "ActionCopytoClipboard", "-",
                                               "FileExit1"};
     QTest::newRow("reopen submenu") << "ActionReopenMenu" << QStringList{"ActionReopenShiftJis", "ActionReopenUtf8"};
     QTest::newRow("save encoding submenu")
         << "ActionSaveEncodingMenu" << QStringList{"ActionSaveShiftJis", "ActionSaveUtf8", "ActionSaveUtf8Bom"};
+    QTest::newRow("line break submenu") << "ActionLineBreakMenu" << QStringList{"ActionBreakCrLf", "ActionBreakLf", "ActionBreakCr"};
     QTest::newRow("edit menu") << "編集(&E)" << editing;
     QTest::newRow("work menu") << "処理(&W)" << QStringList{"MenuWorkZelvar"};
     QTest::newRow("help menu") << "ヘルプ(&H)" << QStringList{"ActionHelp", "ActionVerInfo"};

@@ -16,6 +16,7 @@ struct TMainForm::TestAccess {
     QToolButton *&BtnZelvar = form.BtnZelvar;
     std::array<QLabel *, 4> &StatusPanels = form.StatusPanels;
     QLabel *&StatusPanelEncoding = form.StatusPanelEncoding;
+    QLabel *&StatusPanelBreak = form.StatusPanelBreak;
     QMenu *&PopupMenu = form.PopupMenu;
     FindDialog *&FindDialogBox = form.FindDialogBox;
     QFileDialog *OpenDialog() { return form.OpenDialog(); }
@@ -32,6 +33,9 @@ struct TMainForm::TestAccess {
     QAction *&ActionSaveShiftJis = form.ActionSaveShiftJis;
     QAction *&ActionSaveUtf8 = form.ActionSaveUtf8;
     QAction *&ActionSaveUtf8Bom = form.ActionSaveUtf8Bom;
+    QAction *&ActionBreakCrLf = form.ActionBreakCrLf;
+    QAction *&ActionBreakLf = form.ActionBreakLf;
+    QAction *&ActionBreakCr = form.ActionBreakCr;
     QAction *&ActionCopytoClipboard = form.ActionCopytoClipboard;
     QAction *&FileExit1 = form.FileExit1;
     QAction *&EditUndo1 = form.EditUndo1;

@@ -10,7 +10,7 @@ e2e_begin "$1" "$2" open_from_command_line
 
 doc="$WORK/docs/utf8 source.txt"
 printf 'x = \xe3\x81\x81;\n\xe5\x80\xa4 = 1;\n' >"$doc"       # x = ぁ; 値 = 1;
-printf '\xe3\x81\x81=x;\r\n1=\xe5\x80\xa4;\r\n' >"$WORK/expected.txt"
+printf '\xe3\x81\x81=x;\n1=\xe5\x80\xa4;\n' >"$WORK/expected.txt"
 
 start_app "utf8 source.txt"
 wait_main_window

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1" "$2" open_swap_save
 
-# Shift-JIS lines whose breaks alternate between CR LF and a lone LF:
+# Shift-JIS lines whose breaks alternate between CR LF and a lone LF, each kept:
 #   値 = 1;          a double-byte left side
 #   abc = 表示;      表 is 0x95 0x5C: its second byte is a backslash
 #   　x = ソ         a full-width space (0x81 0x40) is no blank and stays; ソ is 0x83 0x5C
@@ -14,7 +14,7 @@ e2e_begin "$1" "$2" open_swap_save
 #   no equals here   no "=": left alone
 doc="$WORK/docs/source.txt"
 printf '\x92\x6c = 1;\r\n''abc = \x95\x5c\x8e\xa6;\n''\x81\x40x = \x83\x5c\r\n'' = 5;\n''no equals here\r\n' >"$doc"
-printf '1=\x92\x6c;\r\n''\x95\x5c\x8e\xa6=abc;\r\n''\x83\x5c=\x81\x40x\r\n'' = 5;\r\n''no equals here\r\n' \
+printf '1=\x92\x6c;\r\n''\x95\x5c\x8e\xa6=abc;\n''\x83\x5c=\x81\x40x\r\n'' = 5;\n''no equals here\r\n' \
   >"$WORK/expected.txt"
 
 start_app

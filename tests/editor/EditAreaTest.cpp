@@ -371,22 +371,25 @@ void EditAreaTest::loadAndSave_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArrayList>("lines");
     QTest::addColumn<QByteArray>("text");
+    // Each line keeps its break, and the last line its missing one.
     QTest::newRow("empty file") << QByteArray() << QByteArrayList{} << QByteArray();
     QTest::newRow("CR LF") << QByteArray("a=b;\r\nc\r\n") << QByteArrayList{"a=b;", "c"} << QByteArray("a=b;\r\nc\r\n");
-    QTest::newRow("LF only") << QByteArray("a\nb\n\nc") << QByteArrayList{"a", "b", "", "c"} << QByteArray("a\r\nb\r\n\r\nc");
-    QTest::newRow("lone CR") << QByteArray("a\rb\r") << QByteArrayList{"a", "b"} << QByteArray("a\r\nb\r\n");
+    QTest::newRow("LF only") << QByteArray("a\nb\n\nc") << QByteArrayList{"a", "b", "", "c"} << QByteArray("a\nb\n\nc");
+    QTest::newRow("lone CR") << QByteArray("a\rb\r") << QByteArrayList{"a", "b"} << QByteArray("a\rb\r");
     QTest::newRow("CR then CR LF is two breaks") << QByteArray("a\r\r\nb") << QByteArrayList{"a", "", "b"}
-                                                 << QByteArray("a\r\n\r\nb");
+                                                 << QByteArray("a\r\r\nb");
     QTest::newRow("LF then CR is two breaks") << QByteArray("a\n\rb") << QByteArrayList{"a", "", "b"}
-                                              << QByteArray("a\r\n\r\nb");
+                                              << QByteArray("a\n\rb");
+    QTest::newRow("mixed breaks, each kept") << QByteArray("a\r\nb\nc\rd\n") << QByteArrayList{"a", "b", "c", "d"}
+                                             << QByteArray("a\r\nb\nc\rd\n");
     const QByteArray japanese("\x92\x6c\x81\x40\xb6 \x87\x40\xed\x40\xfa\x40");
     QTest::newRow("Shift-JIS kept, LF") << japanese + "\n" + japanese << QByteArrayList{japanese, japanese}
-                                        << japanese + "\r\n" + japanese;
+                                        << japanese + "\n" + japanese;
     const QByteArray odd("\x80\xa0\xfd\xfe\xff\x00\x85\x20\x81", 9);
     QTest::newRow("bytes with no character kept") << odd + "\r\n\x81" << QByteArrayList{odd, "\x81"}
                                                   << odd + "\r\n\x81";
     QTest::newRow("lead byte before a break") << QByteArray("\x82\nx") << QByteArrayList{"\x82", "x"}
-                                              << QByteArray("\x82\r\nx");
+                                              << QByteArray("\x82\nx");
     // UTF-8 characters the text document would take for breaks of its own.
     const QByteArray separators("a = \xe5\x80\xa4\xe2\x80\xa9" "c\xef\xb7\x90;");
     QTest::newRow("UTF-8: paragraph separator and frame mark kept")

@@ -35,14 +35,16 @@ QByteArray manyLines(qsizetype size, const QList<QByteArray> &breaks, const QByt
     return text;
 }
 
-// What the file reads as when it goes in whole: its lines in its encoding, with CR LF between.
-QByteArray readWhole(const QByteArray &file)
+// The number of lines the editor counts in a file: a last line that is empty does not count.
+int lineCount(const QByteArray &file)
 {
-    const std::string_view bytes(file.constData(), size_t(file.size()));
-    const DocumentCodec codec(textformat::fileEncoding(bytes));
-    const std::string_view mark = codec.mark();
-    return QByteArray(mark.data(), qsizetype(mark.size()))
-           + textformat::encode(textformat::decode(textformat::textBytes(bytes, codec.encoding()), codec).text, codec);
+    int lines = 0;
+    bool lastEmpty = false;
+    textlines::forEachLine(std::string_view(file.constData(), size_t(file.size())), [&](std::string_view line) {
+        ++lines;
+        lastEmpty = line.empty();
+    });
+    return lastEmpty ? lines - 1 : lines;
 }
 
 bool waitForFill(EditArea &edit)
@@ -141,7 +143,8 @@ void FileFillTest::theWholeFileGoesInExactly()
     Filling fill(bytes);
     QSignalSpy progress(&fill.edit, &EditArea::FillProgress);
     QSignalSpy finished(&fill.edit, &EditArea::FillFinished);
-    const QByteArray whole = readWhole(bytes);
+    // The file comes back as it is, every line with its own break.
+    const QByteArray &whole = bytes;
 
     // The first lines are in at once, the rest comes from the event loop.
     QVERIFY(fill.edit.Filling());
@@ -157,7 +160,7 @@ void FileFillTest::theWholeFileGoesInExactly()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(fill.edit.FileContent(), whole);
     QCOMPARE(fill.edit.TextLength() + qsizetype(fill.edit.Codec().mark().size()), whole.size());
-    QCOMPARE(fill.edit.Lines()->Count(), int(whole.count("\r\n") + (whole.endsWith("\r\n") ? 0 : 1)));
+    QCOMPARE(fill.edit.Lines()->Count(), lineCount(whole));
     QVERIFY(!fill.edit.Modified());
     QVERIFY(!fill.edit.document()->isUndoAvailable());
     QVERIFY(!fill.edit.isReadOnly());
@@ -205,7 +208,7 @@ void FileFillTest::theTextCannotChangeWhileFilling()
     edit.undo();
 
     QVERIFY(waitForFill(edit));
-    QCOMPARE(edit.FileContent(), readWhole(bytes));
+    QCOMPARE(edit.FileContent(), bytes);
     QVERIFY(!edit.Modified());
     QVERIFY(!edit.document()->isUndoAvailable());
 }
@@ -251,7 +254,7 @@ void FileFillTest::aFileThatCannotBeReadLeavesTheFillGoing()
     QVERIFY_THROWS_EXCEPTION(UserError, fill.edit.Lines()->LoadFromFile(fill.folder.filePath(QStringLiteral("missing.txt"))));
     QVERIFY(fill.edit.Filling());
     QVERIFY(waitForFill(fill.edit));
-    QCOMPARE(fill.edit.FileContent(), readWhole(large));
+    QCOMPARE(fill.edit.FileContent(), large);
 }
 
 QTEST_MAIN(FileFillTest)

@@ -43,7 +43,7 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.quillonzelvar.Zelva
   || { cat "$WORK/as.log" >&2; fail "metainfo does not validate"; }
 
 swapped="$(printf 'abc = def;\n' | "$root/usr/bin/zelvar-swap" 2>/dev/null)"
-[ "$swapped" = $'def=abc;\r' ] || fail "the packaged filter gave \"$swapped\""
+[ "$swapped" = 'def=abc;' ] || fail "the packaged filter gave \"$swapped\""
 
 # The desktop's "open" goes to xdg-open; a stand-in records what it was asked to open.
 mkdir -p "$WORK/bin"
