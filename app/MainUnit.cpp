@@ -121,7 +121,12 @@ bool TMainForm::CheckTargetText()
     // checks, and only other texts are encoded to be checked.
     if (!MainEdit->document()->find(QStringLiteral("=")).isNull())
         return true;
-    const QByteArray text = MainEdit->Text();
+    // In UTF-16 and ISO-2022-JP the byte '=' may be part of another character: their text is
+    // checked as UTF-8.
+    const DocumentCodec &codec = MainEdit->Codec();
+    const QByteArray text = codec.isUtf16() || !codec.countsByUnit()
+                                ? DocumentCodec(Encoding::Utf8).encode(MainEdit->toPlainText())
+                                : MainEdit->Text();
     switch (zelvar::checkTarget(std::string_view(text.constData(), size_t(text.size())))) {
     case zelvar::TargetCheck::Blank:
         MessageBox(QString::fromUtf8(zelvar::swapText::blankMessage), QString::fromUtf8(zelvar::swapText::blankCaption),
@@ -593,9 +598,7 @@ void TMainForm::UpdateStatusBar()
     StatusPanels[2]->setText(QStringLiteral("全 %1行 %2文字").arg(MainEdit->Lines()->Count()).arg(MainEdit->TextLength()));
     StatusPanels[3]->setText(QString());
     StatusPanelEncoding->setText(codec.name());
-    const std::pair<Encoding, QAction *> choices[] = {
-        {Encoding::ShiftJis, ActionSaveShiftJis}, {Encoding::Utf8, ActionSaveUtf8}, {Encoding::Utf8Bom, ActionSaveUtf8Bom}};
-    for (const auto &[encoding, choice] : choices)
+    for (const auto &[encoding, choice] : saveEncodingChoices())
         choice->setChecked(encoding == codec.encoding());
     // A document whose lines mix breaks shows the word for it; its own break is the one new
     // lines take.
@@ -608,6 +611,15 @@ void TMainForm::UpdateStatusBar()
         {textlines::LineBreak::CrLf, ActionBreakCrLf}, {textlines::LineBreak::Lf, ActionBreakLf}, {textlines::LineBreak::Cr, ActionBreakCr}};
     for (const auto &[lineBreak, choice] : breaks)
         choice->setChecked(!mixed && lineBreak == MainEdit->DocumentBreak());
+}
+
+std::vector<std::pair<Encoding, QAction *>> TMainForm::saveEncodingChoices() const
+{
+    return {{Encoding::ShiftJis, ActionSaveShiftJis},     {Encoding::Utf8, ActionSaveUtf8},
+            {Encoding::Utf8Bom, ActionSaveUtf8Bom},       {Encoding::Utf16LeBom, ActionSaveUtf16LeBom},
+            {Encoding::Utf16Le, ActionSaveUtf16Le},       {Encoding::Utf16BeBom, ActionSaveUtf16BeBom},
+            {Encoding::Utf16Be, ActionSaveUtf16Be},       {Encoding::EucJp, ActionSaveEucJp},
+            {Encoding::Iso2022Jp, ActionSaveIso2022Jp}};
 }
 
 qsizetype TMainForm::columnlessBefore(int lineStart, int position)

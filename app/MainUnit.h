@@ -13,6 +13,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class DocumentCodec;
 class EditArea;
@@ -97,10 +99,20 @@ private:
     QAction *ActionReopen = nullptr;
     QAction *ActionReopenShiftJis = nullptr;
     QAction *ActionReopenUtf8 = nullptr;
+    QAction *ActionReopenUtf16Le = nullptr;
+    QAction *ActionReopenUtf16Be = nullptr;
+    QAction *ActionReopenEucJp = nullptr;
+    QAction *ActionReopenIso2022Jp = nullptr;
     QAction *ActionSaveEncoding = nullptr;
     QAction *ActionSaveShiftJis = nullptr;
     QAction *ActionSaveUtf8 = nullptr;
     QAction *ActionSaveUtf8Bom = nullptr;
+    QAction *ActionSaveUtf16LeBom = nullptr;
+    QAction *ActionSaveUtf16Le = nullptr;
+    QAction *ActionSaveUtf16BeBom = nullptr;
+    QAction *ActionSaveUtf16Be = nullptr;
+    QAction *ActionSaveEucJp = nullptr;
+    QAction *ActionSaveIso2022Jp = nullptr;
     // Submenu: the line break every line takes.
     QAction *ActionLineBreak = nullptr;
     QAction *ActionBreakCrLf = nullptr;
@@ -155,6 +167,8 @@ private:
     void ReopenInEncoding(zelvar::Encoding encoding);
     // The encoding the next save writes; asks first when it cannot hold every character.
     void ChooseSaveEncoding(zelvar::Encoding encoding);
+    // The save encodings' commands, in the order of their menu.
+    std::vector<std::pair<zelvar::Encoding, QAction *>> saveEncodingChoices() const;
     // Every line takes `lineBreak`, as one edit that undo takes back.
     void ChooseLineBreak(textlines::LineBreak lineBreak);
 

@@ -152,6 +152,17 @@ void TMainForm::createActions()
          [](TMainForm &f) { f.ReopenInEncoding(Encoding::ShiftJis); }},
         {&TMainForm::ActionReopenUtf8, "ActionReopenUtf8", "UTF-8(&U)", "現在のファイルを UTF-8 として読み込み直します。", "", "",
          [](TMainForm &f) { f.ReopenInEncoding(Encoding::Utf8); }},
+        {&TMainForm::ActionReopenUtf16Le, "ActionReopenUtf16Le", "UTF-16LE(&L)",
+         "現在のファイルを UTF-16 (リトルエンディアン) として読み込み直します。", "", "",
+         [](TMainForm &f) { f.ReopenInEncoding(Encoding::Utf16Le); }},
+        {&TMainForm::ActionReopenUtf16Be, "ActionReopenUtf16Be", "UTF-16BE(&G)",
+         "現在のファイルを UTF-16 (ビッグエンディアン) として読み込み直します。", "", "",
+         [](TMainForm &f) { f.ReopenInEncoding(Encoding::Utf16Be); }},
+        {&TMainForm::ActionReopenEucJp, "ActionReopenEucJp", "EUC-JP(&E)", "現在のファイルを EUC-JP として読み込み直します。", "", "",
+         [](TMainForm &f) { f.ReopenInEncoding(Encoding::EucJp); }},
+        {&TMainForm::ActionReopenIso2022Jp, "ActionReopenIso2022Jp", "ISO-2022-JP(&J)",
+         "現在のファイルを ISO-2022-JP として読み込み直します。", "", "",
+         [](TMainForm &f) { f.ReopenInEncoding(Encoding::Iso2022Jp); }},
         {&TMainForm::ActionSaveEncoding, "ActionSaveEncoding", "保存する文字コード(&E)",
          "次に保存するときの文字コードを選びます。", "", "", nullptr},
         {&TMainForm::ActionSaveShiftJis, "ActionSaveShiftJis", "Shift-JIS(&S)", "Shift-JIS で保存します。", "", "",
@@ -160,6 +171,20 @@ void TMainForm::createActions()
          [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf8); }},
         {&TMainForm::ActionSaveUtf8Bom, "ActionSaveUtf8Bom", "UTF-8 (BOM)(&B)", "UTF-8 で、先頭に BOM を付けて保存します。", "",
          "", [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf8Bom); }},
+        {&TMainForm::ActionSaveUtf16LeBom, "ActionSaveUtf16LeBom", "UTF-16LE (BOM)(&L)",
+         "UTF-16 (リトルエンディアン) で、先頭に BOM を付けて保存します。", "", "",
+         [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf16LeBom); }},
+        {&TMainForm::ActionSaveUtf16Le, "ActionSaveUtf16Le", "UTF-16LE", "UTF-16 (リトルエンディアン) で保存します（BOM なし）。", "",
+         "", [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf16Le); }},
+        {&TMainForm::ActionSaveUtf16BeBom, "ActionSaveUtf16BeBom", "UTF-16BE (BOM)(&G)",
+         "UTF-16 (ビッグエンディアン) で、先頭に BOM を付けて保存します。", "", "",
+         [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf16BeBom); }},
+        {&TMainForm::ActionSaveUtf16Be, "ActionSaveUtf16Be", "UTF-16BE", "UTF-16 (ビッグエンディアン) で保存します（BOM なし）。", "",
+         "", [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Utf16Be); }},
+        {&TMainForm::ActionSaveEucJp, "ActionSaveEucJp", "EUC-JP(&E)", "EUC-JP で保存します。", "", "",
+         [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::EucJp); }},
+        {&TMainForm::ActionSaveIso2022Jp, "ActionSaveIso2022Jp", "ISO-2022-JP(&J)", "ISO-2022-JP で保存します。", "", "",
+         [](TMainForm &f) { f.ChooseSaveEncoding(Encoding::Iso2022Jp); }},
         {&TMainForm::ActionLineBreak, "ActionLineBreak", "改行コード(&L)", "すべての行の改行コードを選びます。", "", "", nullptr},
         {&TMainForm::ActionBreakCrLf, "ActionBreakCrLf", "CR+LF (Windows)(&W)", "すべての行の改行を CR+LF にします。", "", "",
          [](TMainForm &f) { f.ChooseLineBreak(textlines::LineBreak::CrLf); }},
@@ -278,11 +303,15 @@ void TMainForm::createEncodingMenus()
             menu->addAction(item);
         command->setMenu(menu);
     };
-    submenu(ActionReopen, {ActionReopenShiftJis, ActionReopenUtf8});
-    submenu(ActionSaveEncoding, {ActionSaveShiftJis, ActionSaveUtf8, ActionSaveUtf8Bom});
+    submenu(ActionReopen, {ActionReopenShiftJis, ActionReopenUtf8, ActionReopenUtf16Le, ActionReopenUtf16Be,
+                           ActionReopenEucJp, ActionReopenIso2022Jp});
     // The save encodings show which one the document has.
+    auto *saveMenu = new QMenu(this);
+    saveMenu->setObjectName(ActionSaveEncoding->objectName() + QStringLiteral("Menu"));
+    ActionSaveEncoding->setMenu(saveMenu);
     auto *choices = new QActionGroup(this);
-    for (QAction *choice : {ActionSaveShiftJis, ActionSaveUtf8, ActionSaveUtf8Bom}) {
+    for (const auto &[encoding, choice] : saveEncodingChoices()) {
+        saveMenu->addAction(choice);
         choice->setCheckable(true);
         choices->addAction(choice);
     }
@@ -358,7 +387,7 @@ void TMainForm::createStatusBar()
     StatusPanelEncoding = new StatusPanel(0, true, row);
     StatusPanelEncoding->setObjectName(QStringLiteral("StatusPanelEncoding"));
     StatusPanelEncoding->setAlignment(Qt::AlignCenter);
-    StatusPanelEncoding->setText(DocumentCodec(Encoding::Utf8Bom).name());
+    StatusPanelEncoding->setText(DocumentCodec(Encoding::Utf16LeBom).name());
     StatusPanelEncoding->setMinimumWidth(StatusPanelEncoding->sizeHint().width());
     StatusPanelBreak = new StatusPanel(0, true, row);
     StatusPanelBreak->setObjectName(QStringLiteral("StatusPanelBreak"));

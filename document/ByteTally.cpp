@@ -10,20 +10,16 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
-
-qint64 breakLength(char lineBreak)
-{
-    return qint64(textlines::breakBytes(textlines::LineBreak(lineBreak)).size());
-}
-
-} // namespace
-
 ByteTally::ByteTally(QTextDocument *document) : QObject(document), m_document(document)
 {
     recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes, m_joined, m_own);
     sumLines();
     connect(m_document, &QTextDocument::contentsChange, this, &ByteTally::onContentsChange);
+}
+
+qint64 ByteTally::breakLength(char lineBreak) const
+{
+    return qint64(textlines::breakBytes(textlines::LineBreak(lineBreak), m_codec.units()).size());
 }
 
 qint64 ByteTally::textBytes() const
@@ -60,6 +56,7 @@ void ByteTally::setCodec(const DocumentCodec &codec)
     recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes, m_joined, m_own);
     sumLines();
 }
+
 
 void ByteTally::readMarksAgain()
 {
@@ -233,13 +230,22 @@ void ByteTally::recount(const QTextBlock &first, const QTextBlock &last, std::ve
     }
 
     out.reserve(out.size() + (first == last ? 1 : size_t(last.blockNumber() - first.blockNumber() + 1)));
+    if (!m_codec.countsByUnit()) {
+        // Each block is counted whole, as the line it is written as.
+        for (const QStringView block : range.tokenize(QChar(QChar::ParagraphSeparator)))
+            out.push_back(int(m_codec.lineBytes(block)));
+        return;
+    }
     int bytes = 0;
+    char16_t previous = 0;
     for (const QChar c : range) {
         if (c == QChar::ParagraphSeparator) {
             out.push_back(bytes);
             bytes = 0;
+            previous = 0;
         } else {
-            bytes += m_codec.byteLength(c.unicode());
+            bytes += m_codec.byteLength(c.unicode(), previous);
+            previous = c.unicode();
         }
     }
     out.push_back(bytes);

@@ -78,6 +78,8 @@ private:
     void recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out,
                  std::vector<char> &joined, std::vector<char> &own) const;
     void sumLines();
+    // The bytes of a break (a textlines::LineBreak) in the codec's encoding.
+    qint64 breakLength(char lineBreak) const;
     // Some block format of the document is a piece's or carries a break of its own.
     bool hasMarkedFormat() const;
     // Appends whether each block from `first` to `last` is joined, and its own break.

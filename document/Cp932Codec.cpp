@@ -1,72 +1,14 @@
 #include "document/Cp932Codec.h"
 
 #include "bytes/ShiftJis.h"
+#include "document/Iconv.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <iconv.h>
-#include <stdexcept>
 
 namespace {
 
 using shiftjis::isLeadByte;
 using shiftjis::isTrailByte;
-
-class Iconv {
-public:
-    Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from))
-    {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-    }
-    ~Iconv() { iconv_close(m_cd); }
-    Iconv(const Iconv &) = delete;
-    Iconv &operator=(const Iconv &) = delete;
-
-    // Converts the whole input or returns an empty string.
-    std::string convert(std::string_view in)
-    {
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char buffer[16];
-        char *inPtr = const_cast<char *>(in.data());
-        size_t inLeft = in.size();
-        char *outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
-            return {};
-        if (iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
-            return {};
-        return std::string(buffer, outPtr);
-    }
-
-    // Converts one character of a stateless encoding: no reset or flush around it.
-    std::string convertOne(std::string_view in)
-    {
-        char buffer[16];
-        char *inPtr = const_cast<char *>(in.data());
-        size_t inLeft = in.size();
-        char *outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
-            return {};
-        return std::string(buffer, outPtr);
-    }
-
-private:
-    iconv_t m_cd;
-};
-
-// The one UTF-16 unit that iconv decodes the bytes to, or 0.
-char16_t decodeOne(Iconv &toUtf16, std::string_view bytes)
-{
-    const std::string u = toUtf16.convert(bytes);
-    if (u.size() != 2)
-        return 0;
-    const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(u[0]) | static_cast<unsigned char>(u[1]) << 8);
-    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return c;
-}
 
 } // namespace
 
@@ -96,7 +38,7 @@ void Cp932Codec::buildTables()
         if (isLeadByte(static_cast<unsigned char>(b)))
             continue;
         const char byte = static_cast<char>(b);
-        const char16_t c = decodeOne(toUtf16, std::string_view(&byte, 1));
+        const char16_t c = toUtf16.convertToUnit(std::string_view(&byte, 1));
         if (c == 0 || !encodesBackTo(c, std::string_view(&byte, 1)))
             continue;
         m_single[b] = c;
@@ -112,7 +54,7 @@ void Cp932Codec::buildTables()
             if (!isTrailByte(static_cast<unsigned char>(trail)))
                 continue;
             const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            const char16_t c = decodeOne(toUtf16, std::string_view(pair, 2));
+            const char16_t c = toUtf16.convertToUnit(std::string_view(pair, 2));
             if (c == 0 || isStandIn(c) || isSelector(c))
                 continue;
             const uint16_t code = static_cast<uint16_t>(lead << 8 | trail);

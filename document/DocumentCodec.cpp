@@ -1,6 +1,9 @@
 #include "document/DocumentCodec.h"
 
 #include "document/Cp932Codec.h"
+#include "document/EucJpCodec.h"
+#include "document/Iso2022JpCodec.h"
+#include "document/Utf16Codec.h"
 #include "document/Utf8Codec.h"
 
 #include <QChar>
@@ -8,6 +11,30 @@
 #include <algorithm>
 
 using zelvar::Encoding;
+
+namespace {
+
+constexpr char16_t replacementCharacter = 0xFFFD;
+
+} // namespace
+
+bool DocumentCodec::isUnicode() const
+{
+    switch (m_encoding) {
+    case Encoding::ShiftJis:
+    case Encoding::EucJp:
+    case Encoding::Iso2022Jp:
+        return false;
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+    case Encoding::Utf16Le:
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16Be:
+    case Encoding::Utf16BeBom:
+        break;
+    }
+    return true;
+}
 
 QString DocumentCodec::name() const
 {
@@ -18,6 +45,18 @@ QString DocumentCodec::name() const
         return QStringLiteral("UTF-8");
     case Encoding::Utf8Bom:
         return QStringLiteral("UTF-8 (BOM)");
+    case Encoding::Utf16Le:
+        return QStringLiteral("UTF-16LE");
+    case Encoding::Utf16LeBom:
+        return QStringLiteral("UTF-16LE (BOM)");
+    case Encoding::Utf16Be:
+        return QStringLiteral("UTF-16BE");
+    case Encoding::Utf16BeBom:
+        return QStringLiteral("UTF-16BE (BOM)");
+    case Encoding::EucJp:
+        return QStringLiteral("EUC-JP");
+    case Encoding::Iso2022Jp:
+        return QStringLiteral("ISO-2022-JP");
     }
     return QStringLiteral("Shift-JIS");
 }
@@ -27,19 +66,92 @@ std::string_view DocumentCodec::mark() const
     return zelvar::fileMark(m_encoding);
 }
 
+textlines::Units DocumentCodec::units() const
+{
+    return textlines::unitsOf(m_encoding);
+}
+
 const char *DocumentCodec::mimeType() const
 {
-    return isUtf8() ? "application/x-zelvar-utf-8" : "application/x-zelvar-shift-jis";
+    switch (m_encoding) {
+    case Encoding::ShiftJis:
+        break;
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        return "application/x-zelvar-utf-8";
+    case Encoding::Utf16Le:
+    case Encoding::Utf16LeBom:
+        return "application/x-zelvar-utf-16le";
+    case Encoding::Utf16Be:
+    case Encoding::Utf16BeBom:
+        return "application/x-zelvar-utf-16be";
+    case Encoding::EucJp:
+        return "application/x-zelvar-euc-jp";
+    case Encoding::Iso2022Jp:
+        return "application/x-zelvar-iso-2022-jp";
+    }
+    return "application/x-zelvar-shift-jis";
+}
+
+qsizetype DocumentCodec::maxBytes(qsizetype units) const
+{
+    // A break takes at most two bytes, in UTF-16 four; ISO-2022-JP's escapes add at most three
+    // bytes to each character, and three to the end of a line.
+    switch (m_encoding) {
+    case Encoding::ShiftJis:
+        return 2 * units;
+    case Encoding::Iso2022Jp:
+        return Iso2022JpCodec::maxBytes(units);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16Be:
+    case Encoding::Utf16BeBom:
+        return 4 * units;
+    default:
+        return 3 * units;
+    }
 }
 
 char16_t *DocumentCodec::decodeTo(std::string_view bytes, char16_t *out) const
 {
-    return isUtf8() ? Utf8Codec::decodeTo(bytes, out) : Cp932Codec::instance().decodeTo(bytes, out);
+    switch (m_encoding) {
+    case Encoding::ShiftJis:
+        break;
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        return Utf8Codec::decodeTo(bytes, out);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16Be:
+    case Encoding::Utf16BeBom:
+        return Utf16Codec(units() == textlines::Units::Utf16Be).decodeTo(bytes, out);
+    case Encoding::EucJp:
+        return EucJpCodec::instance().decodeTo(bytes, out);
+    case Encoding::Iso2022Jp:
+        return Iso2022JpCodec::instance().decodeTo(bytes, out);
+    }
+    return Cp932Codec::instance().decodeTo(bytes, out);
 }
 
 char *DocumentCodec::encodeTo(QStringView text, char *out) const
 {
-    return isUtf8() ? Utf8Codec::encodeTo(text, out) : Cp932Codec::instance().encodeTo(text, out);
+    switch (m_encoding) {
+    case Encoding::ShiftJis:
+        break;
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        return Utf8Codec::encodeTo(text, out);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16Be:
+    case Encoding::Utf16BeBom:
+        return Utf16Codec(units() == textlines::Units::Utf16Be).encodeTo(text, out);
+    case Encoding::EucJp:
+        return EucJpCodec::instance().encodeTo(text, out);
+    case Encoding::Iso2022Jp:
+        return Iso2022JpCodec::instance().encodeTo(text, out);
+    }
+    return Cp932Codec::instance().encodeTo(text, out);
 }
 
 QString DocumentCodec::decode(std::string_view bytes) const
@@ -52,29 +164,106 @@ QString DocumentCodec::decode(std::string_view bytes) const
 
 QByteArray DocumentCodec::encode(QStringView text) const
 {
-    QByteArray out(text.size() * maxBytesPerUnit(), Qt::Uninitialized);
+    QByteArray out(maxBytes(text.size()), Qt::Uninitialized);
     out.resize(encodeTo(text, out.data()) - out.data());
     return out;
 }
 
-int DocumentCodec::byteLength(char16_t c) const
+int DocumentCodec::byteLength(char16_t c, char16_t previous) const
 {
-    return isUtf8() ? Utf8Codec::byteLength(c) : Cp932Codec::instance().byteLength(c);
+    switch (m_encoding) {
+    case Encoding::ShiftJis:
+    case Encoding::Iso2022Jp:
+        break;
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        return Utf8Codec::byteLength(c);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16Be:
+    case Encoding::Utf16BeBom:
+        return Utf16Codec::byteLength(c);
+    case Encoding::EucJp:
+        return EucJpCodec::instance().byteLength(c, previous);
+    }
+    return Cp932Codec::instance().byteLength(c);
+}
+
+qsizetype DocumentCodec::lineBytes(QStringView line) const
+{
+    if (!countsByUnit())
+        return Iso2022JpCodec::instance().lineBytes(line);
+    qsizetype bytes = 0;
+    char16_t previous = 0;
+    for (const QChar c : line) {
+        bytes += byteLength(c.unicode(), previous);
+        previous = c.unicode();
+    }
+    return bytes;
+}
+
+bool DocumentCodec::keepsLine(std::string_view bytes) const
+{
+    return countsByUnit() || Iso2022JpCodec::instance().roundTrips(bytes);
 }
 
 bool DocumentCodec::isMarker(char16_t c) const
 {
-    return !isUtf8() && Cp932Codec::isSelector(c);
+    return !isUnicode() && Cp932Codec::isSelector(c);
 }
 
 QString DocumentCodec::storable(QStringView text, char16_t next) const
 {
-    return isUtf8() ? Utf8Codec::storable(text, next) : Cp932Codec::instance().storable(text, next);
+    switch (m_encoding) {
+    case Encoding::ShiftJis:
+        break;
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        return Utf8Codec::storable(text, next);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16Be:
+    case Encoding::Utf16BeBom:
+        return Utf16Codec::storable(text);
+    case Encoding::EucJp:
+        return EucJpCodec::instance().storable(text, next);
+    case Encoding::Iso2022Jp:
+        return Iso2022JpCodec::instance().storable(text, next);
+    }
+    return Cp932Codec::instance().storable(text, next);
 }
 
 bool DocumentCodec::isStandIn(char16_t c) const
 {
-    return isUtf8() ? Utf8Codec::isStandIn(c) : Cp932Codec::isStandIn(c);
+    if (!isUnicode())
+        return Cp932Codec::isStandIn(c);
+    return isUtf16() ? Utf16Codec::isStandIn(c) : Utf8Codec::isStandIn(c);
+}
+
+int DocumentCodec::standInByte(QStringView text, qsizetype i) const
+{
+    const char16_t c = text[i].unicode();
+    if (!isStandIn(c))
+        return -1;
+    if (!isUnicode())
+        return c - Cp932Codec::standInBase;
+    // The second half of a character beyond U+FFFF is no stand-in.
+    if (i > 0 && text[i - 1].isHighSurrogate())
+        return -1;
+    return c - Utf8Codec::standInBase;
+}
+
+char16_t DocumentCodec::standInFor(unsigned char byte, const DocumentCodec &from) const
+{
+    if (isUtf16())
+        return from.isUtf16() ? char16_t(Utf16Codec::standInBase + byte) : replacementCharacter;
+    if (!isUnicode()) {
+        if (m_encoding != Encoding::Iso2022Jp)
+            return char16_t(Cp932Codec::standInBase + byte);
+        return byte != 0 && byte < 0x80 ? char16_t(byte) : replacementCharacter;
+    }
+    // UTF-8 reads an ASCII byte as its character, and has a stand-in for NUL and the others.
+    return byte != 0 && byte < 0x80 ? char16_t(byte) : char16_t(Utf8Codec::standInBase + byte);
 }
 
 qsizetype DocumentCodec::joinedStandIns(QStringView line, qsizetype at) const
@@ -105,64 +294,104 @@ qsizetype DocumentCodec::joinedStandIns(QStringView line, qsizetype at) const
 
 std::vector<DocumentCodec::Unheld> DocumentCodec::unheld(QStringView text, std::optional<DocumentCodec> from) const
 {
+    const DocumentCodec source = from.value_or(*this);
     std::vector<Unheld> found;
-    if (isUtf8())
-        return found;
-    const bool fromUtf8 = from && from->isUtf8();
-    const Cp932Codec &codec = Cp932Codec::instance();
-    const char16_t *chars = text.utf16();
-    const qsizetype size = text.size();
-    // In UTF-8 text, a Shift-JIS stand-in is a private-use character, and a selector is held
-    // only where Shift-JIS keeps it as the marker of a second code.
-    const auto heldFromUtf8 = [&](qsizetype i) {
-        if (Cp932Codec::isStandIn(chars[i]))
-            return false;
-        if (!Cp932Codec::isSelector(chars[i]))
-            return true;
-        return i > 0 && codec.storable(text.sliced(i - 1, 2)) == text.sliced(i - 1, 2);
-    };
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = chars[i];
-        // A byte that was no UTF-8 character stays that byte; lines may be split by U+2029, as
-        // the editing area holds them.
-        if ((codec.holds(char16_t(c)) && (!fromUtf8 || heldFromUtf8(i))) || Utf8Codec::isStandIn(char16_t(c))
-            || c == QChar::ParagraphSeparator)
-            continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1]))
-            c = QChar::surrogateToUcs4(char16_t(c), chars[++i]);
+    const auto note = [&found](char32_t c) {
         const auto it = std::find_if(found.begin(), found.end(), [c](const Unheld &u) { return u.character == c; });
         if (it != found.end())
             ++it->count;
         else
             found.push_back({c, 1});
+    };
+    const char16_t *chars = text.utf16();
+    const qsizetype size = text.size();
+    if (isUnicode()) {
+        // Every character is held; a byte that was no character only where it stays a byte.
+        if (source.encoding() == m_encoding)
+            return found;
+        for (qsizetype i = 0; i < size; ++i) {
+            if (const int byte = source.standInByte(text, i); byte >= 0 && standInFor(uchar(byte), source) == replacementCharacter)
+                note(replacementCharacter);
+        }
+        return found;
+    }
+    const bool fromUnicode = source.isUnicode();
+    // In Unicode text, a stand-in of this family is a private-use character, and a selector is
+    // held only where this encoding keeps it as the marker of a second code.
+    const auto heldFromUnicode = [&](qsizetype i) {
+        if (Cp932Codec::isStandIn(chars[i]))
+            return false;
+        if (!Cp932Codec::isSelector(chars[i]))
+            return true;
+        return i > 0 && storable(text.sliced(i - 1, 2)) == text.sliced(i - 1, 2);
+    };
+    const auto holds = [this](char16_t c) {
+        switch (m_encoding) {
+        case Encoding::EucJp:
+            return EucJpCodec::instance().holds(c);
+        case Encoding::Iso2022Jp:
+            return Iso2022JpCodec::instance().holds(c);
+        default:
+            return Cp932Codec::instance().holds(c);
+        }
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = chars[i];
+        // Lines may be split by U+2029, as the editing area holds them.
+        if (c == QChar::ParagraphSeparator)
+            continue;
+        if (const int byte = source.standInByte(text, i); byte >= 0) {
+            if (standInFor(uchar(byte), source) == replacementCharacter)
+                note(replacementCharacter);
+            continue;
+        }
+        // A byte that was no UTF-8 stays that byte.
+        if (Utf8Codec::isStandIn(char16_t(c)))
+            continue;
+        if (Cp932Codec::isStandIn(char16_t(c)) || Cp932Codec::isSelector(char16_t(c))) {
+            if (fromUnicode ? heldFromUnicode(i) : holds(char16_t(c)))
+                continue;
+        } else if (holds(char16_t(c))) {
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), chars[++i]);
+        note(c);
     }
     return found;
 }
 
 QString DocumentCodec::convertFrom(QStringView text, const DocumentCodec &from) const
 {
-    if (from.isUtf8() == isUtf8())
+    if (from.encoding() == m_encoding)
         return text.toString();
-    // A byte that was no character shows as the stand-in of the encoding it was read in.
-    const auto standInByte = [&](char16_t c) -> int {
-        if (from.isUtf8())
-            return Utf8Codec::isStandIn(c) ? c - Utf8Codec::standInBase : -1;
-        return Cp932Codec::isStandIn(c) ? c - Cp932Codec::standInBase : -1;
-    };
-    const char16_t standInBase = isUtf8() ? Utf8Codec::standInBase : Cp932Codec::standInBase;
+    const bool sameFamily = from.isUnicode() == isUnicode();
+    if (sameFamily && isUnicode() && !isUtf16() == !from.isUtf16())
+        return text.toString(); // UTF-8 with and without mark, UTF-16 of either byte order
     QString mapped;
     mapped.reserve(text.size());
-    for (const QChar c : text) {
-        // A Shift-JIS stand-in can be an ASCII byte (the second of an undefined code): in UTF-8
-        // that byte is a character of its own.
-        if (const int byte = standInByte(c.unicode()); byte > 0 && byte < 0x80)
-            mapped += QChar(char16_t(byte));
-        else if (byte >= 0)
-            mapped += QChar(char16_t(standInBase + byte));
-        else if (from.isUtf8() && Cp932Codec::isStandIn(c.unicode()))
-            mapped += u'?'; // a private-use character, which Shift-JIS would write as a raw byte
-        else if (!from.isMarker(c.unicode()))
-            mapped += c;
+    // Characters go through storable() a run at a time; the bytes that were no character are
+    // mapped as bytes, never judged as text from outside would be.
+    qsizetype runStart = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > runStart)
+            mapped += storable(text.sliced(runStart, end - runStart));
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const int byte = from.standInByte(text, i);
+        const bool dropped = byte < 0 && from.isMarker(c) && !sameFamily;
+        // A private-use character of Unicode text, which this family would write as a raw byte.
+        const bool privateUse = byte < 0 && from.isUnicode() && !isUnicode() && Cp932Codec::isStandIn(c);
+        if (byte < 0 && !dropped && !privateUse)
+            continue;
+        flush(i);
+        runStart = i + 1;
+        if (byte >= 0)
+            mapped += QChar(standInFor(uchar(byte), from));
+        else if (privateUse)
+            mapped += u'?';
     }
-    return storable(mapped);
+    flush(text.size());
+    return mapped;
 }

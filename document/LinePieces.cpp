@@ -4,6 +4,9 @@
 
 #include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace linepieces {
 
@@ -11,13 +14,24 @@ namespace {
 
 static_assert(joinedProperty == QTextFormat::UserProperty + 1);
 
-// The unit at `at` belongs to the one before it: the second half of a surrogate pair, or a
-// duplicate code's selector. A lone low surrogate is a byte that was no UTF-8 (a stand-in), a
-// character of its own.
+// The unit at `at` belongs to the one before it: the second half of a surrogate pair, a
+// duplicate code's selector, or any part of what shows as one character with it (a variation
+// selector beyond U+FFFF, a combining mark, a joined emoji), which the status bar counts as one.
+// A lone low surrogate is a byte that was no UTF-8 (a stand-in), a character of its own.
 bool continuesCharacter(QStringView text, qsizetype at)
 {
-    return (text[at].isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate())
-           || Cp932Codec::isSelector(text[at].unicode());
+    if ((text[at].isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate()) || Cp932Codec::isSelector(text[at].unicode()))
+        return true;
+    // Nothing below U+0300 joins a character before it, nor follows one that joins the next.
+    if (at == 0 || (text[at].unicode() < 0x300 && text[at - 1].unicode() < 0x300))
+        return false;
+    // The grapheme rules look at a few characters on either side at most.
+    constexpr qsizetype around = 32;
+    const qsizetype from = std::max<qsizetype>(0, at - around);
+    const QStringView window = text.sliced(from, std::min(text.size(), at + around) - from);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, window.data(), int(window.size()));
+    graphemes.setPosition(int(at - from));
+    return !graphemes.isAtBoundary();
 }
 
 } // namespace

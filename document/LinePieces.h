@@ -33,7 +33,7 @@ bool isJoined(const QTextBlock &block);
 QTextBlockFormat joinedFormat();
 
 // Where a piece of `text` from `start` that would end at `end` ends: never inside a surrogate pair,
-// nor between a character and the marker after it. It ends before `end` where it can, and after
+// nor between a character and the marker, selector or mark that shows with it. It ends before `end` where it can, and after
 // the characters that must stay with the text before `start` where it cannot.
 qsizetype pieceEnd(QStringView text, qsizetype start, qsizetype end);
 

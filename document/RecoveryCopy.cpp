@@ -60,7 +60,11 @@ QString decodeName(const QByteArray &bytes)
 
 // How each encoding is named in a copy's .encoding file.
 const std::pair<zelvar::Encoding, QByteArray> EncodingNames[] = {
-    {zelvar::Encoding::ShiftJis, "Shift_JIS"}, {zelvar::Encoding::Utf8, "UTF-8"}, {zelvar::Encoding::Utf8Bom, "UTF-8 BOM"}};
+    {zelvar::Encoding::ShiftJis, "Shift_JIS"},       {zelvar::Encoding::Utf8, "UTF-8"},
+    {zelvar::Encoding::Utf8Bom, "UTF-8 BOM"},        {zelvar::Encoding::Utf16Le, "UTF-16LE"},
+    {zelvar::Encoding::Utf16LeBom, "UTF-16LE BOM"},  {zelvar::Encoding::Utf16Be, "UTF-16BE"},
+    {zelvar::Encoding::Utf16BeBom, "UTF-16BE BOM"},  {zelvar::Encoding::EucJp, "EUC-JP"},
+    {zelvar::Encoding::Iso2022Jp, "ISO-2022-JP"}};
 
 QByteArray encodingName(zelvar::Encoding encoding)
 {

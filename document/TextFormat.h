@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-// The document file format: the text's bytes in its encoding (Shift-JIS or UTF-8), each line
-// ended by the break it was read with (CR LF, LF or CR; the last line by none), after the
-// byte-order mark for UTF-8 with the mark; no header.
+// The document file format: the text's bytes in its encoding, each line ended by the break it was
+// read with (CR LF, LF or CR, in UTF-16 as two-byte units; the last line by none), after the
+// byte-order mark for an encoding with the mark; no header.
 namespace textformat {
 
 struct DecodedText {
@@ -34,9 +34,13 @@ struct BlockBreaks {
     int firstBlock = 0;
 };
 
-// The encoding a file is read in: `requested`, or the one its bytes are in (detectEncoding). A
-// file that starts with the mark is UTF-8 with the mark when UTF-8 is asked for.
+// The encoding a file is read in: `requested`, or the one its bytes are in (detectEncoding) where
+// that keeps every line (else Shift-JIS, which keeps every byte). A file that starts with the mark
+// of the Unicode encoding asked for is read with the mark.
 zelvar::Encoding fileEncoding(std::string_view file, std::optional<zelvar::Encoding> requested = std::nullopt);
+// Whether every line of the file is written back in `encoding` as the bytes it was read from: false
+// only for ISO-2022-JP written with other escapes than this program writes.
+bool keepsEveryLine(std::string_view file, zelvar::Encoding encoding);
 // The file's text: its bytes after the mark of its encoding.
 std::string_view textBytes(std::string_view file, zelvar::Encoding encoding);
 

@@ -129,8 +129,12 @@ void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding
         throw UserError(QStringLiteral("ファイル %1 は開けません（メモリが足りません。開くには約 %2 MB 必要です）")
                             .arg(path)
                             .arg((needed + 999'999) / 1'000'000));
-    const DocumentCodec codec(
-        textformat::fileEncoding(std::string_view(bytes.constData(), size_t(bytes.size())), encoding));
+    const std::string_view file(bytes.constData(), size_t(bytes.size()));
+    const DocumentCodec codec(textformat::fileEncoding(file, encoding));
+    if (!textformat::keepsEveryLine(file, codec.encoding()))
+        throw UserError(QStringLiteral("ファイル %1 は %2 として開けません（このプログラムとは異なるエスケープシーケンスで書かれているため、"
+                                       "保存すると内容が変わります）")
+                            .arg(path, codec.name()));
     m_edit.StopFill();
     m_edit.m_codec = codec;
     m_edit.startFill(new FileFill(m_edit, std::move(bytes), codec.mark().size(), codec));
@@ -274,7 +278,7 @@ void EditArea::ChangeCodec(const DocumentCodec &codec)
         m_tally->setCodec(codec);
         // The undo history holds text as the old encoding holds it: a stray byte or a duplicate
         // code's marker in Shift-JIS is another character in UTF-8, and the other way round.
-        if (codec.isUtf8() != from.isUtf8())
+        if (codec.isUnicode() != from.isUnicode() || codec.isUtf16() != from.isUtf16())
             document()->clearUndoRedoStacks();
     } else {
         const int caret = textCursor().position();

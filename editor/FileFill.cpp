@@ -26,7 +26,7 @@ FileFill::FileFill(EditArea &edit, QByteArray file, size_t textStart, const Docu
     m_file.detach();
     m_text = std::string_view(m_file.constData(), size_t(m_file.size())).substr(textStart);
     m_released = m_file.constData();
-    m_documentBreak = textlines::dominantBreak(m_text);
+    m_documentBreak = textlines::dominantBreak(m_text, m_codec.units());
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         // The end, where the area is made editable again and its view set, comes in a turn of the
@@ -85,6 +85,20 @@ void FileFill::releaseFilled()
     m_released = reinterpret_cast<const char *>(to);
 }
 
+FileFill::Cut FileFill::sliceEnd(std::string_view text, size_t from, size_t bytes, const DocumentCodec &codec)
+{
+    if (codec.isUtf16())
+        return utf16SliceEnd(text, from, bytes, codec.units());
+    if (!codec.countsByUnit()) {
+        // A line of ISO-2022-JP is read from its start, in ASCII: it is never cut.
+        const size_t breakAt = std::min(text.find_first_of("\r\n", std::min(from + bytes, text.size())), text.size());
+        if (breakAt == text.size())
+            return {text.size(), false};
+        return {text[breakAt] == '\n' && breakAt > from && text[breakAt - 1] == '\r' ? breakAt - 1 : breakAt, true};
+    }
+    return sliceEnd(text, from, bytes);
+}
+
 FileFill::Cut FileFill::sliceEnd(std::string_view text, size_t from, size_t bytes)
 {
     if (bytes >= text.size() - from)
@@ -112,12 +126,48 @@ FileFill::Cut FileFill::sliceEnd(std::string_view text, size_t from, size_t byte
     return {end, true};
 }
 
+FileFill::Cut FileFill::utf16SliceEnd(std::string_view text, size_t from, size_t bytes, textlines::Units units)
+{
+    if (bytes >= text.size() - from)
+        return {text.size(), false};
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t high = units == textlines::Units::Utf16Le ? 1 : 0;
+    const auto unit = [&](size_t at) -> unsigned { return p[at + 1 - high] | unsigned(p[at + high]) << 8; };
+    const size_t target = from + (bytes & ~size_t(1));
+    const size_t last = std::min(target + bytes, text.size()) & ~size_t(1);
+    for (size_t at = target; at < last && at + 1 < text.size(); at += 2) {
+        const unsigned u = unit(at);
+        if (u != '\r' && u != '\n')
+            continue;
+        return {u == '\n' && at > from && unit(at - 2) == '\r' ? at - 2 : at, true};
+    }
+    if (last + 1 >= text.size())
+        return {text.size(), false};
+    // Inside the line, never between the halves of a character beyond U+FFFF.
+    const unsigned u = unit(target);
+    return {u >= 0xDC00 && u <= 0xDFFF ? target + 2 : target, false};
+}
+
+textlines::LineBreak FileFill::breakAt(size_t at) const
+{
+    std::string_view rest = m_text.substr(at, 4);
+    textlines::LineBreak found = textlines::LineBreak::None;
+    textlines::forEachLineAndBreak(
+        rest,
+        [&found](std::string_view line, textlines::LineBreak lineBreak) {
+            if (line.empty() && found == textlines::LineBreak::None)
+                found = lineBreak;
+        },
+        m_codec.units());
+    return found;
+}
+
 void FileFill::fillSlice(size_t bytes)
 {
     QElapsedTimer timer;
     timer.start();
     const size_t start = m_next;
-    const auto [end, atBreak] = sliceEnd(m_text, start, bytes);
+    const auto [end, atBreak] = sliceEnd(m_text, start, bytes, m_codec);
     textformat::DecodedText decoded = textformat::decode(m_text.substr(start, end - start), m_codec);
     // The break before each line where it is not the document's: most texts have none.
     std::vector<char> ownBreaks;
@@ -140,13 +190,8 @@ void FileFill::fillSlice(size_t bytes)
         m_done = true;
         return;
     }
-    m_lastBreak = textlines::LineBreak::None;
-    if (atBreak) {
-        m_lastBreak = m_text[end] == '\n' ? textlines::LineBreak::Lf
-                      : end + 1 < m_text.size() && m_text[end + 1] == '\n' ? textlines::LineBreak::CrLf
-                                                                           : textlines::LineBreak::Cr;
-    }
-    m_next = end + textlines::breakBytes(m_lastBreak).size();
+    m_lastBreak = atBreak ? breakAt(end) : textlines::LineBreak::None;
+    m_next = end + textlines::breakBytes(m_lastBreak, m_codec.units()).size();
     releaseFilled();
 
     // The next slice takes as much as this one could in the time aimed at, changing by no more

@@ -49,6 +49,10 @@ public:
         bool operator==(const Cut &) const = default;
     };
     static Cut sliceEnd(std::string_view text, size_t from, size_t bytes);
+    // The same in the codec's encoding: in UTF-16 the breaks are two-byte units and a line is cut
+    // between characters; a line of ISO-2022-JP, whose escapes hold from the line's start, is
+    // never cut.
+    static Cut sliceEnd(std::string_view text, size_t from, size_t bytes, const DocumentCodec &codec);
 
 signals:
     // A slice went in; not sent for the last one.
@@ -58,6 +62,9 @@ signals:
 
 private:
     void announceEnd();
+    static Cut utf16SliceEnd(std::string_view text, size_t from, size_t bytes, textlines::Units units);
+    // The break that starts at `at` in the text.
+    textlines::LineBreak breakAt(size_t at) const;
     // Fills the next slice; the first one replaces the area's text.
     void fillSlice(size_t bytes);
     // Gives the pages of the file's bytes that every slice so far has passed back to the system.

@@ -25,8 +25,7 @@ namespace {
 const char usage[] =
     "使い方: zelvar-swap [-i] [--encoding 文字コード] [--] [ファイル...]\n"
     "\n"
-    "Shift-JIS または UTF-8 のテキストの各行で、最初の半角イコール記号「=」の左辺と右辺を\n"
-    "入れ替えます。\n"
+    "テキストの各行で、最初の半角イコール記号「=」の左辺と右辺を入れ替えます。\n"
     "両辺の前後の空白は取り除き、行末の「;」は行末に残します。\n"
     "例: 「abc = def;」は「def=abc;」になります。\n"
     "\n"
@@ -43,10 +42,9 @@ const char usage[] =
     "          戻せなかったときは元の内容のバックアップの場所を表示します）、それより後の\n"
     "          ファイルも元のままです。所有者、グループ、アクセス権、ハードリンクは保たれ、\n"
     "          シンボリックリンクはリンク先のファイルを書き換えます。\n"
-    "  --encoding auto|shift-jis|utf-8\n"
-    "          テキストの文字コード。auto（既定）では、エディタがファイルを開くときと同じく\n"
-    "          BOM（EF BB BF）で始まるもの、および UTF-8 として正しく、かつ半角カナ 2 文字とは\n"
-    "          読めない多バイト文字を含むものを UTF-8、それ以外を Shift-JIS とします。\n"
+    "  --encoding auto|shift-jis|utf-8|utf-16le|utf-16be|euc-jp|iso-2022-jp\n"
+    "          テキストの文字コード。auto（既定）では、エディタがファイルを開くときと同じ\n"
+    "          規則で判定します（BOM、各文字コードとしての正しさと文字の並び）。\n"
     "          結果は入力と同じ文字コードで書き、BOM があれば残します。\n"
     "  --      これより後の引数はすべてファイル名として扱います。\n"
     "  --help  この説明を表示します。\n"
@@ -71,18 +69,24 @@ struct Input {
 };
 
 // Reads the value of --encoding into `encoding`: none for "auto", where each text's bytes decide.
-// False for a name that is none of the three.
+// False for a name that is none of them. A text with the mark of the Unicode encoding named keeps it.
 bool readEncodingName(const QByteArray &name, std::optional<zelvar::Encoding> &encoding)
 {
-    if (name == "auto")
+    using zelvar::Encoding;
+    static const std::pair<const char *, Encoding> names[] = {
+        {"shift-jis", Encoding::ShiftJis}, {"utf-8", Encoding::Utf8},   {"utf-16le", Encoding::Utf16Le},
+        {"utf-16be", Encoding::Utf16Be},   {"euc-jp", Encoding::EucJp}, {"iso-2022-jp", Encoding::Iso2022Jp}};
+    if (name == "auto") {
         encoding.reset();
-    else if (name == "shift-jis")
-        encoding = zelvar::Encoding::ShiftJis;
-    else if (name == "utf-8")
-        encoding = zelvar::Encoding::Utf8;
-    else
-        return false;
-    return true;
+        return true;
+    }
+    for (const auto &[known, value] : names) {
+        if (name.compare(known, Qt::CaseInsensitive) == 0) {
+            encoding = value;
+            return true;
+        }
+    }
+    return false;
 }
 
 void say(const std::string &message)
@@ -239,7 +243,7 @@ int run(int argc, char *argv[])
             else if (i + 1 < argc)
                 name = argv[++i];
             if (!readEncodingName(name, encoding)) {
-                std::cerr << "zelvar-swap: 文字コードは auto、shift-jis、utf-8 のいずれかを指定して下さい: "
+                std::cerr << "zelvar-swap: 文字コードは auto、shift-jis、utf-8、utf-16le、utf-16be、euc-jp、iso-2022-jp のいずれかを指定して下さい: "
                           << name.toStdString() << '\n';
                 return failed;
             }

@@ -14,17 +14,22 @@ long long swapAllLines(std::string_view file, zelvar::Encoding encoding,
     std::string piece(file.substr(0, file.size() - bytes.size()));
     piece.reserve(pieceSize + 4096);
     long long count = 0;
-    textlines::forEachLineAndBreak(bytes, [&](std::string_view line, textlines::LineBreak lineBreak) {
-        if (line.find('=') != std::string_view::npos && zelvar::swapLineSides(line, piece, encoding))
-            ++count;
-        else
-            piece.append(line);
-        piece.append(textlines::breakBytes(lineBreak));
-        if (piece.size() >= pieceSize) {
-            write(piece);
-            piece.clear();
-        }
-    });
+    const textlines::Units units = textlines::unitsOf(encoding);
+    textlines::forEachLineAndBreak(
+        bytes,
+        [&](std::string_view line, textlines::LineBreak lineBreak) {
+            // A line without the byte '=' holds no '=' in any encoding.
+            if (line.find('=') != std::string_view::npos && zelvar::swapLineSides(line, piece, encoding))
+                ++count;
+            else
+                piece.append(line);
+            piece.append(textlines::breakBytes(lineBreak, units));
+            if (piece.size() >= pieceSize) {
+                write(piece);
+                piece.clear();
+            }
+        },
+        units);
     write(piece);
     return count;
 }

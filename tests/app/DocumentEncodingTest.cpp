@@ -56,6 +56,8 @@ private slots:
     void openFindsTheEncodingAndSaveKeepsIt_data();
     void openFindsTheEncodingAndSaveKeepsIt();
     void swapAndCountsFollowUtf8();
+    void everyEncodingComesBackAsItWentIn_data();
+    void everyEncodingComesBackAsItWentIn();
     void choosingTheSaveEncoding_data();
     void choosingTheSaveEncoding();
     void saveAsksBeforeWritingWhatTheEncodingCannotHold_data();
@@ -113,6 +115,61 @@ void DocumentEncodingTest::openFindsTheEncodingAndSaveKeepsIt()
     QVERIFY(h.parts.SaveSucceeded);
     QCOMPARE(readFile(path), original + "z");
     QCOMPARE(h.parts.StatusPanelEncoding->text(), panel);
+
+    h.parts.ActionNew->trigger();
+    QCOMPARE(h.parts.StatusPanelEncoding->text(), ShiftJis);
+}
+
+void DocumentEncodingTest::everyEncodingComesBackAsItWentIn_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("markBytes");
+
+    // The same two lines, 「漢字かなカナ、ｶﾀｶﾅ～①」 CR LF and 値 = 旧値; LF, in each encoding.
+    QTest::newRow("Shift-JIS") << "sample-sjis.txt" << ShiftJis << 0;
+    QTest::newRow("UTF-16LE with a mark") << "sample-utf16le-bom.txt" << QStringLiteral("UTF-16LE (BOM)") << 2;
+    QTest::newRow("UTF-16BE with a mark") << "sample-utf16be-bom.txt" << QStringLiteral("UTF-16BE (BOM)") << 2;
+    QTest::newRow("EUC-JP") << "sample-eucjp.txt" << QStringLiteral("EUC-JP") << 0;
+    QTest::newRow("ISO-2022-JP") << "sample-iso2022jp.txt" << QStringLiteral("ISO-2022-JP") << 0;
+}
+
+void DocumentEncodingTest::everyEncodingComesBackAsItWentIn()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, panel);
+    QFETCH(int, markBytes);
+
+    QTemporaryDir folder;
+    const QString path = copyOfFixture(folder, fixture);
+    const QByteArray original = readFile(path);
+    WindowHarness h;
+    h.show();
+    h.openThroughDialog(path);
+    QCOMPARE(h.parts.StatusPanelEncoding->text(), panel);
+    QCOMPARE(line(h, 0), QStringLiteral("「漢字かなカナ、ｶﾀｶﾅ～①」"));
+    QCOMPARE(line(h, 1), QStringLiteral("値 = 旧値;"));
+    QCOMPARE(h.edit()->TextLength(), original.size() - markBytes);
+
+    // Edited and edited back, the file is saved as it was read.
+    h.edit()->setFocus();
+    QTest::keyClicks(h.edit(), QStringLiteral("z"));
+    QTest::keyClick(h.edit(), Qt::Key_Backspace);
+    saveOver(h);
+    QVERIFY(h.parts.SaveSucceeded);
+    QCOMPARE(readFile(path), original);
+
+    // The swap changes the second line only; the count is the saved file's.
+    h.parts.ActionZelvar->trigger();
+    QCOMPARE(h.boxes.constLast().text, QStringLiteral("1個の式を置換しました。"));
+    QCOMPARE(line(h, 1), QStringLiteral("旧値=値;"));
+    saveOver(h);
+    const QByteArray saved = readFile(path);
+    QCOMPARE(h.edit()->TextLength(), saved.size() - markBytes);
+    // No byte 0A stands inside a character of the first line in any of them.
+    const qsizetype firstLineEnd = original.indexOf('\n');
+    QCOMPARE(saved.left(firstLineEnd), original.left(firstLineEnd));
+    QVERIFY(saved != original);
 
     h.parts.ActionNew->trigger();
     QCOMPARE(h.parts.StatusPanelEncoding->text(), ShiftJis);

@@ -212,9 +212,14 @@ void MainWindowTest::commandLists_data()
                                               "ActionReopen", "ActionSaveEncoding", "ActionLineBreak", "-",
                                               "ActionCopytoClipboard", "-",
                                               "FileExit1"};
-    QTest::newRow("reopen submenu") << "ActionReopenMenu" << QStringList{"ActionReopenShiftJis", "ActionReopenUtf8"};
+    QTest::newRow("reopen submenu") << "ActionReopenMenu"
+                                    << QStringList{"ActionReopenShiftJis", "ActionReopenUtf8", "ActionReopenUtf16Le",
+                                                   "ActionReopenUtf16Be", "ActionReopenEucJp", "ActionReopenIso2022Jp"};
     QTest::newRow("save encoding submenu")
-        << "ActionSaveEncodingMenu" << QStringList{"ActionSaveShiftJis", "ActionSaveUtf8", "ActionSaveUtf8Bom"};
+        << "ActionSaveEncodingMenu"
+        << QStringList{"ActionSaveShiftJis",   "ActionSaveUtf8",      "ActionSaveUtf8Bom",
+                       "ActionSaveUtf16LeBom", "ActionSaveUtf16Le",   "ActionSaveUtf16BeBom",
+                       "ActionSaveUtf16Be",    "ActionSaveEucJp",     "ActionSaveIso2022Jp"};
     QTest::newRow("line break submenu") << "ActionLineBreakMenu" << QStringList{"ActionBreakCrLf", "ActionBreakLf", "ActionBreakCr"};
     QTest::newRow("edit menu") << "編集(&E)" << editing;
     QTest::newRow("work menu") << "処理(&W)" << QStringList{"MenuWorkZelvar"};

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -47,7 +48,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Every block is short enough to draw, and no piece starts inside a character.
+// Every block is short enough to draw, and no piece starts inside a character, nor between a
+// character and what shows with it.
 void verifyBlocks(const EditArea &edit)
 {
     for (QTextBlock block = edit.document()->firstBlock(); block.isValid(); block = block.next()) {
@@ -57,6 +59,10 @@ void verifyBlocks(const EditArea &edit)
             const QString before = block.previous().text();
             const bool pairParted = first.isLowSurrogate() && !before.isEmpty() && before.back().isHighSurrogate();
             QVERIFY(!pairParted && !Cp932Codec::isSelector(first.unicode()));
+            const QString joined = before + block.text();
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, joined);
+            graphemes.setPosition(int(before.size()));
+            QVERIFY2(graphemes.isAtBoundary(), qPrintable(QString::number(block.blockNumber())));
         }
     }
 }
@@ -115,6 +121,13 @@ void LinePiecesTest::openAndSaveKeepEveryByte_data()
     QTest::newRow("UTF-8: a long line") << ("x\r\n" + minified(40000) + "\r\n").toUtf8() << true;
     QTest::newRow("UTF-8: a character outside the BMP at the cut")
         << (QString(pieceLength - 1, u'a') + QStringLiteral("😀") + QString(longestWholeLine, u'b')).toUtf8() << true;
+    QTest::newRow("UTF-8: a character and its variation selector at the cut")
+        << (QString(pieceLength - 1, u'a') + QString::fromUcs4(U"\u845B\U000E0100") + QString(20000, u'b')).toUtf8() << true;
+    QTest::newRow("UTF-8: a combining mark at the cut")
+        << (QString(pieceLength, u'a') + QString::fromUcs4(U"\u0301") + QString(20000, u'b')).toUtf8() << true;
+    QTest::newRow("UTF-8: a joined emoji across the cut")
+        << (QString(pieceLength - 2, u'a') + QString::fromUcs4(U"\U0001F468\u200D\U0001F469") + QString(20000, u'b')).toUtf8()
+        << true;
     QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF" + minified(20000).toUtf8() << true;
     // Each byte that is no UTF-8 shows as a character of its own, which a cut may follow.
     QTest::newRow("UTF-8: a long run of NULs") << QStringLiteral("ログ\r\n").toUtf8() + QByteArray(40000, '\0') + "\r\nend" << true;

@@ -425,10 +425,10 @@ void FilterTest::encodings_data()
         << QByteArray("utf8-stray-byte.txt") << QList<QByteArray>{"--encoding", "utf-8"} << 0
         << QByteArray("\xe3\x81\x81=x;\n\xff\n") << one;
     QTest::newRow("unknown encoding")
-        << QByteArray("sjis.txt") << QList<QByteArray>{"--encoding", "euc-jp"} << 2 << QByteArray()
-        << QByteArray("zelvar-swap: 文字コードは auto、shift-jis、utf-8 のいずれかを指定して下さい: euc-jp\n");
+        << QByteArray("sjis.txt") << QList<QByteArray>{"--encoding", "jis"} << 2 << QByteArray()
+        << QByteArray("zelvar-swap: 文字コードは auto、shift-jis、utf-8、utf-16le、utf-16be、euc-jp、iso-2022-jp のいずれかを指定して下さい: jis\n");
     QTest::newRow("encoding missing") << QByteArray("sjis.txt") << QList<QByteArray>{"--encoding"} << 2 << QByteArray()
-                                      << QByteArray("zelvar-swap: 文字コードは auto、shift-jis、utf-8 のいずれかを指定して下さい: \n");
+                                      << QByteArray("zelvar-swap: 文字コードは auto、shift-jis、utf-8、utf-16le、utf-16be、euc-jp、iso-2022-jp のいずれかを指定して下さい: \n");
 }
 
 void FilterTest::encodings()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,13 +20,15 @@ std::string toStd(const QByteArray &bytes)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-// A document read from `file` in `from`, then held in `to`: its text, and the bytes it saves.
+// A document read from `file` in `from`, then held in `to`: the bytes it saves, and those it saves
+// once held in `from` again (the file's own where `back` is not given).
 struct ConvertCase {
     const char *name;
     Encoding from;
     Encoding to;
     std::string file;
     std::string saved;
+    std::optional<std::string> back = std::nullopt;
 };
 
 class DocumentCodecConvertTest : public testing::TestWithParam<ConvertCase> {};
@@ -36,8 +39,7 @@ TEST_P(DocumentCodecConvertTest, KeepsTheTextAndTheBytesThatWereNoCharacter)
     const DocumentCodec to(GetParam().to);
     const QString converted = to.convertFrom(from.decode(GetParam().file), from);
     EXPECT_EQ(toStd(to.encode(converted)), GetParam().saved);
-    // Held in the new encoding, the text reads back as it looks.
-    EXPECT_EQ(to.storable(converted), converted);
+    EXPECT_EQ(toStd(from.encode(from.convertFrom(converted, to))), GetParam().back.value_or(GetParam().file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,23 +49,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "x = \xe3\x81\x81;\n\xe5\x80\xa4"},
         // 87 9A is the NEC copy of ∵ (81 E6): UTF-8 has the one character.
         ConvertCase{"sjis_duplicate_code_to_utf8", Encoding::ShiftJis, Encoding::Utf8, "\x87\x9a\x81\xe6",
-                    "\xe2\x88\xb5\xe2\x88\xb5"},
+                    "\xe2\x88\xb5\xe2\x88\xb5", "\x81\xe6\x81\xe6"},
         ConvertCase{"sjis_stray_bytes_to_utf8", Encoding::ShiftJis, Encoding::Utf8, std::string("a\x80 \xff\0", 5),
                     std::string("a\x80 \xff\0", 5)},
         // An undefined Shift-JIS code is two stray bytes: in UTF-8, 85 stays a byte alone and
         // 40 is '@'.
         ConvertCase{"sjis_undefined_code_to_utf8", Encoding::ShiftJis, Encoding::Utf8, "\x85\x40\xff", "\x85@\xff"},
-        // EB 81 is undefined and 81 is cut off; in UTF-8, EB 81 81 would read as one character.
+        // EB 81 is undefined and 81 is cut off; in UTF-8, EB 81 81 reads as one character, but the
+        // bytes stay as they were, through any change of encoding.
         ConvertCase{"sjis_stray_bytes_making_a_utf8_character", Encoding::ShiftJis, Encoding::Utf8, "\xeb\x81\x81",
-                    "\xef\xbf\xbd\x81\x81"},
+                    "\xeb\x81\x81"},
+        ConvertCase{"sjis_undefined_codes_there_and_back", Encoding::ShiftJis, Encoding::Utf8,
+                    "\x85\x40|\xeb\x40|\xeb\x80|\xef\x40|", "\x85\x40|\xeb\x40|\xeb\x80|\xef\x40|"},
+        ConvertCase{"sjis_undefined_code_and_stray_byte", Encoding::ShiftJis, Encoding::Utf8, "\xeb\x80\x80", "\xeb\x80\x80"},
         ConvertCase{"utf8_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "x = \xe3\x81\x81; \xe2\x88\xb5",
                     "x = \x82\x9f; \x81\xe6"},
         ConvertCase{"utf8_unheld_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "\xf0\x9f\x98\x80 \xc3\xa9 \xe2\x82\xac",
-                    "? ? ?"}, // 😀 é €
-        ConvertCase{"utf8_substitute_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "\xe3\x80\x9c", "\x81\x60"}, // 〜
+                    "? ? ?", "? ? ?"}, // 😀 é €
+        ConvertCase{"utf8_substitute_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "\xe3\x80\x9c", "\x81\x60",
+                    "\xef\xbd\x9e"}, // 〜 becomes ～, the character of 81 60
         ConvertCase{"utf8_stray_bytes_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "a\xff\xa0", "a\xff\xa0"},
-        // 0x82 alone would start a Shift-JIS character with the 'A' after it.
-        ConvertCase{"utf8_stray_lead_byte_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "\x82\x41", "?A"},
+        // 0x82 alone starts a Shift-JIS character with the 'A' after it; the bytes stay.
+        ConvertCase{"utf8_stray_lead_byte_to_sjis", Encoding::Utf8, Encoding::ShiftJis, "\x82\x41", "\x82\x41"},
         ConvertCase{"utf8_to_utf8_bom", Encoding::Utf8, Encoding::Utf8Bom, "\xe3\x81\x81\xff", "\xe3\x81\x81\xff"}),
     [](const testing::TestParamInfo<ConvertCase> &info) { return std::string(info.param.name); });
 
