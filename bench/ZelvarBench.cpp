@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,10 +57,14 @@ struct Document {
         static const Document document(benchtext::make());
         return document;
     }
-    static const Document &utf8()
+    // The same text converted to another encoding, made at first use.
+    static const Document &in(zelvar::Encoding encoding)
     {
-        static const Document document(inUtf8(get().text));
-        return document;
+        static std::map<zelvar::Encoding, std::unique_ptr<const Document>> documents;
+        std::unique_ptr<const Document> &document = documents[encoding];
+        if (!document)
+            document.reset(new Document(converted(get().text, encoding)));
+        return *document;
     }
     // The same lines with one line of 20,000 characters in the middle, held as pieces.
     static const Document &withLongLine()
@@ -87,10 +92,10 @@ private:
         return bytes.left(middle) + "long = " + QByteArray(19'993, 'x') + "\r\n" + bytes.mid(middle);
     }
 
-    static QByteArray inUtf8(const QString &shiftJisText)
+    static QByteArray converted(const QString &shiftJisText, zelvar::Encoding encoding)
     {
-        const DocumentCodec utf8(zelvar::Encoding::Utf8);
-        return textformat::encode(utf8.convertFrom(shiftJisText, DocumentCodec()), utf8);
+        const DocumentCodec codec(encoding);
+        return textformat::encode(codec.convertFrom(shiftJisText, DocumentCodec()), codec);
     }
 };
 
@@ -251,16 +256,16 @@ void BM_Load(benchmark::State &state)
     load(state, Document::get());
 }
 
-// The same text in UTF-8: its own floor (the decoded text is the same but for the characters
-// Shift-JIS keeps apart), and the load that finds the encoding and decodes it.
-void BM_RawFillUtf8(benchmark::State &state)
+// The same text in another encoding: its own floor (the decoded text is the same but for the
+// characters Shift-JIS keeps apart), and the load that finds the encoding and decodes it.
+void BM_RawFillIn(benchmark::State &state, zelvar::Encoding encoding)
 {
-    rawFill(state, Document::utf8());
+    rawFill(state, Document::in(encoding));
 }
 
-void BM_LoadUtf8(benchmark::State &state)
+void BM_LoadIn(benchmark::State &state, zelvar::Encoding encoding)
 {
-    load(state, Document::utf8());
+    load(state, Document::in(encoding));
 }
 
 // A minified file: one line of 20 MB, Japanese and ASCII, held as pieces. The same measures as
@@ -432,9 +437,9 @@ void BM_ByteTallyUpdate(benchmark::State &state)
     tallyUpdate(state, DocumentCodec());
 }
 
-void BM_ByteTallyUpdateUtf8(benchmark::State &state)
+void BM_ByteTallyUpdateIn(benchmark::State &state, zelvar::Encoding encoding)
 {
-    tallyUpdate(state, DocumentCodec(zelvar::Encoding::Utf8));
+    tallyUpdate(state, DocumentCodec(encoding));
 }
 
 void BM_SwapRule(benchmark::State &state)
@@ -478,8 +483,17 @@ void wholeDocument(benchmark::internal::Benchmark *benchmark, int repetitions)
 
 BENCHMARK(BM_RawFill)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
 BENCHMARK(BM_Load)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
-BENCHMARK(BM_RawFillUtf8)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
-BENCHMARK(BM_LoadUtf8)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 4); });
+// Each encoding other than Shift-JIS, by the name the summary shows.
+#define ZELVAR_EACH_ENCODING(MACRO)                                                                \
+    MACRO(utf8, zelvar::Encoding::Utf8)                                                            \
+    MACRO(utf16le, zelvar::Encoding::Utf16LeBom)                                                   \
+    MACRO(utf16be, zelvar::Encoding::Utf16BeBom)                                                   \
+    MACRO(eucjp, zelvar::Encoding::EucJp)                                                          \
+    MACRO(iso2022jp, zelvar::Encoding::Iso2022Jp)
+#define ZELVAR_OPEN_IN(name, encoding)                                                             \
+    BENCHMARK_CAPTURE(BM_RawFillIn, name, encoding)->Apply([](auto *b) { wholeDocument(b, 3); }); \
+    BENCHMARK_CAPTURE(BM_LoadIn, name, encoding)->Apply([](auto *b) { wholeDocument(b, 3); });
+ZELVAR_EACH_ENCODING(ZELVAR_OPEN_IN)
 BENCHMARK(BM_LoadOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_SwapAndUndo)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_SwapAndUndoWithLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
@@ -493,12 +507,14 @@ BENCHMARK(BM_ByteTallyUpdate)
     ->Iterations(20'000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ByteTallyUpdateUtf8)
-    ->Arg(10'000)
-    ->Arg(benchtext::defaultLines)
-    ->Iterations(20'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+#define ZELVAR_TALLY_IN(name, encoding)                                                            \
+    BENCHMARK_CAPTURE(BM_ByteTallyUpdateIn, name, encoding)                                        \
+        ->Arg(10'000)                                                                              \
+        ->Arg(benchtext::defaultLines)                                                             \
+        ->Iterations(20'000)                                                                       \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMicrosecond);
+ZELVAR_EACH_ENCODING(ZELVAR_TALLY_IN)
 BENCHMARK(BM_SwapRule)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -296,6 +296,10 @@ qsizetype Iso2022JpCodec::lineBytes(QStringView line) const
 
 bool Iso2022JpCodec::roundTrips(std::string_view line) const
 {
+    // Without an escape a line stays in ASCII mode, where every byte is written back as it is:
+    // most lines of a source file, checked without decoding them.
+    if (line.find('\x1b') == std::string_view::npos)
+        return true;
     const QString text = decode(line);
     size_t at = 0;
     bool same = true;

@@ -99,21 +99,32 @@ if long_line:
     row("  its first screen; its longest hold of the event loop after that (slowest repetition)",
         f"{first:.0f} ms; {stall:.0f} ms", "<= 200 ms; <= 50 ms", "", first <= 200 and stall <= 50)
 
-fill_utf8 = find("BM_RawFillUtf8", aggregate="min")
-load_utf8 = find("BM_LoadUtf8", aggregate="min")
-if fill_utf8 and load_utf8:
-    ratio = load_utf8["real_time"] / fill_utf8["real_time"]
-    cpu_ratio = load_utf8["cpu_ms"] / fill_utf8["cpu_ms"]
-    row("load of the same text in UTF-8, against its own fill "
-        f"({fill_utf8['real_time']:.0f} ms, cpu {fill_utf8['cpu_ms']:.0f} ms)",
-        f"{load_utf8['real_time']:.0f} ms (cpu {load_utf8['cpu_ms']:.0f} ms)", "<= 1.1 x fill",
-        f"{ratio:.2f} (cpu {cpu_ratio:.2f})", ratio <= 1.1)
+ENCODINGS = (("utf8", "UTF-8"), ("utf16le", "UTF-16LE"), ("utf16be", "UTF-16BE"), ("eucjp", "EUC-JP"),
+             ("iso2022jp", "ISO-2022-JP"))
+for key, name in ENCODINGS:
+    fill_in = find("BM_RawFillIn", key, aggregate="min")
+    load_in = find("BM_LoadIn", key, aggregate="min")
+    if fill_in and load_in:
+        ratio = load_in["real_time"] / fill_in["real_time"]
+        cpu_ratio = load_in["cpu_ms"] / fill_in["cpu_ms"]
+        row(f"open of the same text in {name}, against its own fill "
+            f"({fill_in['real_time']:.0f} ms, cpu {fill_in['cpu_ms']:.0f} ms)",
+            f"{load_in['real_time']:.0f} ms (cpu {load_in['cpu_ms']:.0f} ms)", "<= 1.1 x fill",
+            f"{ratio:.2f} (cpu {cpu_ratio:.2f})", ratio <= 1.1)
 
-for family, encoding in (("BM_ByteTallyUpdate", ""), ("BM_ByteTallyUpdateUtf8", " in UTF-8")):
+
+def tally_run(key, lines):
+    """The byte tally's run for one encoding ('' for Shift-JIS) and document size."""
+    wanted = ["BM_ByteTallyUpdate", str(lines)] if not key else ["BM_ByteTallyUpdateIn", key, str(lines)]
+    return next((r for r in runs if r["run_name"].split("/")[:len(wanted)] == wanted
+                 and r.get("run_type") == "iteration"), None)
+
+
+for key, name in (("", "Shift-JIS"),) + ENCODINGS:
     for lines in (10000, 1000000):
-        tally = find(family, lines)
+        tally = tally_run(key, lines)
         if tally:
-            row(f"byte total after a one-character edit{encoding} (tally update + read), {lines:,} lines",
+            row(f"byte total after a one-character edit in {name} (tally update + read), {lines:,} lines",
                 f"{tally['real_time']:.2f} us", "<= 5 us", "", tally["real_time"] <= 5)
 for lines in (10000, 1000000):
     edit = find("BM_ByteTotalAfterEdit", lines)
