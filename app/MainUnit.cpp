@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -115,18 +117,28 @@ bool TMainForm::SwapLineSides(int index)
     return true;
 }
 
-bool TMainForm::CheckTargetText()
+bool TMainForm::CheckTargetText(int first, int last)
 {
+    const bool whole = first == 0 && last == MainEdit->Lines()->Count() - 1;
     // The character '=' is the byte '=', which is no blank: a text holding one passes both
     // checks, and only other texts are encoded to be checked.
-    if (!MainEdit->document()->find(QStringLiteral("=")).isNull())
+    if (whole && !MainEdit->document()->find(QStringLiteral("=")).isNull())
         return true;
     // In UTF-16 and ISO-2022-JP the byte '=' may be part of another character: their text is
     // checked as UTF-8.
     const DocumentCodec &codec = MainEdit->Codec();
-    const QByteArray text = codec.isUtf16() || !codec.countsByUnit()
-                                ? DocumentCodec(Encoding::Utf8).encode(MainEdit->toPlainText())
-                                : MainEdit->Text();
+    const bool asUtf8 = codec.isUtf16() || !codec.countsByUnit();
+    QByteArray text;
+    if (whole) {
+        text = asUtf8 ? DocumentCodec(Encoding::Utf8).encode(MainEdit->toPlainText()) : MainEdit->Text();
+    } else {
+        for (int i = first; i <= last; ++i) {
+            const QByteArray line = MainEdit->Lines()->Strings(i);
+            text += asUtf8 ? DocumentCodec(Encoding::Utf8).encode(codec.decode(std::string_view(line.constData(), size_t(line.size()))))
+                           : line;
+            text += '\n';
+        }
+    }
     switch (zelvar::checkTarget(std::string_view(text.constData(), size_t(text.size())))) {
     case zelvar::TargetCheck::Blank:
         MessageBox(QString::fromUtf8(zelvar::swapText::blankMessage), QString::fromUtf8(zelvar::swapText::blankCaption),
@@ -142,21 +154,37 @@ bool TMainForm::CheckTargetText()
     return true;
 }
 
-void TMainForm::ActionZelvarExecute()
+void TMainForm::SwapLines(int first, int last)
 {
-    if (!CheckTargetText())
+    if (!CheckTargetText(first, last))
         return;
     long long count = 0;
     {
         WaitCursor wait;
         LineRewrite rewrite(*MainEdit);
-        for (int i = 0; i < MainEdit->Lines()->Count(); ++i) {
+        for (int i = first; i <= last; ++i) {
             if (SwapLineSides(i))
                 ++count;
         }
     }
     MessageBox(QString::fromStdString(zelvar::swapResultMessage(count)), QString::fromUtf8(zelvar::swapText::doneCaption),
                mb::Ok | mb::IconInformation);
+}
+
+void TMainForm::ActionZelvarExecute()
+{
+    SwapLines(0, MainEdit->Lines()->Count() - 1);
+}
+
+void TMainForm::ActionZelvarSelectionExecute()
+{
+    const QTextCursor cursor = MainEdit->textCursor();
+    const int first = MainEdit->LineFromChar(cursor.selectionStart());
+    int last = MainEdit->LineFromChar(cursor.selectionEnd());
+    // A selection that ends at the start of a line, as whole lines selected do, leaves that line.
+    if (last > first && MainEdit->LineIndex(last) == cursor.selectionEnd())
+        --last;
+    SwapLines(first, last);
 }
 
 // --- Files and the unsaved-changes guard ---
@@ -181,7 +209,17 @@ bool TMainForm::CheckSaveModified()
 
 void TMainForm::SetTitleName(const QString &name)
 {
-    setWindowTitle(name + QStringLiteral(" - ") + VersionTitle);
+    m_titleName = name;
+    UpdateTitle();
+}
+
+void TMainForm::UpdateTitle()
+{
+    // The window keeps its first caption until the document has a name.
+    if (m_titleName.isEmpty())
+        return;
+    setWindowTitle((MainEdit->Modified() ? QStringLiteral("*") : QString()) + m_titleName + QStringLiteral(" - ")
+                   + VersionTitle);
 }
 
 void TMainForm::OpenFile(const QString &path, std::optional<Encoding> encoding)
@@ -260,11 +298,13 @@ void TMainForm::MainEditFillFinished()
     UpdateActions();
 }
 
-void TMainForm::OpenFromDesktop(const QString &path)
+void TMainForm::OpenFromDesktop(const QString &path, int line)
 {
     if (!CheckSaveModified())
         return;
     openAndReport(path);
+    if (line > 0 && FileName == path)
+        GoToLine(line);
 }
 
 void TMainForm::ReopenInEncoding(Encoding encoding)
@@ -707,7 +747,11 @@ void TMainForm::UpdateActions()
     EditPaste1->setEnabled(whole && focused && m_clipboardHasText);
     EditSelectAll1->setEnabled(whole && focused && hasText);
     SearchFind1->setEnabled(focused && hasText);
-    for (QAction *action : {ActionSave, ActionSaveAs, ActionReopen, ActionSaveEncoding, ActionLineBreak, ActionCopytoClipboard, ActionZelvar})
+    SearchFindNext->setEnabled(focused && hasText);
+    SearchFindPrevious->setEnabled(focused && hasText);
+    SearchGoToLine->setEnabled(focused);
+    for (QAction *action : {ActionSave, ActionSaveAs, ActionReopen, ActionSaveEncoding, ActionLineBreak, ActionCopytoClipboard,
+                            ActionZelvar, ActionZelvarSelection})
         action->setEnabled(whole);
 }
 
@@ -725,13 +769,18 @@ void TMainForm::readClipboardState()
     UpdateActions();
 }
 
-void TMainForm::findNext()
+void TMainForm::findNext(std::optional<bool> down)
 {
+    if (FindDialogBox->findWhat().isEmpty()) {
+        FindDialogBox->present();
+        return;
+    }
+    const bool downward = down.value_or(FindDialogBox->searchDown());
     // The text filled so far starts the whole text: a hit in it going down from the caret, or
     // any hit going up, is the one the whole text gives. Only a search past it waits for the rest.
-    const auto find = [this] {
+    const auto find = [this, downward] {
         return findText(MainEdit->document(), MainEdit->textCursor(), FindDialogBox->findWhat(),
-                        FindDialogBox->wholeWord(), FindDialogBox->matchCase(), FindDialogBox->searchDown());
+                        FindDialogBox->wholeWord(), FindDialogBox->matchCase(), downward);
     };
     QTextCursor hit = find();
     // A hit at the end of what is in may go on, or have a word go on, in what is still to come.
@@ -747,6 +796,37 @@ void TMainForm::findNext()
         return;
     }
     MainEdit->setTextCursor(hit);
+}
+
+void TMainForm::GoToLine(int line)
+{
+    // A line past what is in yet may be in the rest of the file.
+    if (MainEdit->Filling() && line > MainEdit->Lines()->Count()) {
+        WaitCursor wait;
+        MainEdit->FinishFill();
+    }
+    const int index = std::clamp(line, 1, MainEdit->Lines()->Count()) - 1;
+    QTextCursor cursor = MainEdit->textCursor();
+    cursor.setPosition(MainEdit->LineIndex(index));
+    MainEdit->setTextCursor(cursor);
+    MainEdit->centerCursor();
+}
+
+void TMainForm::askGoToLine()
+{
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("GoToLineDialog"));
+    dialog.setWindowTitle(QStringLiteral("行へ移動"));
+    dialog.setInputMode(QInputDialog::IntInput);
+    // The lines still to come while a file fills are not counted yet: any number is taken.
+    const int lines = MainEdit->Filling() ? std::numeric_limits<int>::max() : MainEdit->Lines()->Count();
+    dialog.setLabelText(MainEdit->Filling() ? QStringLiteral("行番号:") : QStringLiteral("行番号 (1 - %1):").arg(lines));
+    dialog.setIntRange(1, lines);
+    dialog.setIntValue(MainEdit->LineFromChar(MainEdit->SelStart()) + 1);
+    dialog.setOkButtonText(QStringLiteral("移動"));
+    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (dialog.exec() == QDialog::Accepted)
+        GoToLine(dialog.intValue());
 }
 
 // --- Help, version, copy all ---

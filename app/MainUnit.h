@@ -60,8 +60,11 @@ public:
     // Offers the recovery copies left by earlier runs, newest first, until one is restored.
     void OfferRecoveryCopies();
     // A file given by the desktop (on the command line, dropped on the window), opened through
-    // the guard as Open opens it.
-    void OpenFromDesktop(const QString &path);
+    // the guard as Open opens it; at line `line` when it is not 0.
+    void OpenFromDesktop(const QString &path, int line = 0);
+    // The caret to the start of line `line` (counted from 1; one out of range goes to the nearest
+    // line), scrolled into view; waits for the whole text when the line is not in yet.
+    void GoToLine(int line);
 
     // No menu of the bars: the window has no command to hide them.
     QMenu *createPopupMenu() override { return nullptr; }
@@ -127,7 +130,11 @@ private:
     QAction *EditDelete1 = nullptr;
     QAction *EditSelectAll1 = nullptr;
     QAction *SearchFind1 = nullptr;
+    QAction *SearchFindNext = nullptr;
+    QAction *SearchFindPrevious = nullptr;
+    QAction *SearchGoToLine = nullptr;
     QAction *ActionZelvar = nullptr;
+    QAction *ActionZelvarSelection = nullptr;
     QAction *ActionHelp = nullptr;
     QAction *ActionVerInfo = nullptr;
 
@@ -140,12 +147,20 @@ private:
 
     // Swap command
     bool SwapLineSides(int index);
-    bool CheckTargetText();
+    // Whether lines `first` to `last` hold something to swap; a box says why not.
+    bool CheckTargetText(int first, int last);
+    // Swaps lines `first` to `last` as one edit and reports the count.
+    void SwapLines(int first, int last);
     void ActionZelvarExecute();
+    // The swap of the lines the selection touches (the caret's line without one).
+    void ActionZelvarSelectionExecute();
 
     // Files and the unsaved-changes guard
     bool CheckSaveModified();
     void SetTitleName(const QString &name);
+    // The caption: the document's name, after "*" while it is modified.
+    void UpdateTitle();
+    QString m_titleName;
     // Reads the file in `encoding`, or in the encoding its bytes are in.
     void OpenFile(const QString &path, std::optional<zelvar::Encoding> encoding = std::nullopt);
     void SaveFile(const QString &path);
@@ -217,7 +232,11 @@ private:
     // asked with `consequence` (what then happens, and the question) under `caption`; true at
     // once when there are none.
     bool allowUnheld(const DocumentCodec &codec, const QString &consequence, const QString &caption);
-    void findNext();
+    // Finds what the find box holds, downward or upward (the box's direction by default); with
+    // nothing to find yet, shows the box.
+    void findNext(std::optional<bool> down = std::nullopt);
+    // Asks for a line number and goes there.
+    void askGoToLine();
     void readClipboardState();
     void followFocus(QWidget *now);
     void commitData(QSessionManager &manager);

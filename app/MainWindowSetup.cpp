@@ -40,7 +40,7 @@ struct ActionSpec {
     const char *objectName;
     const char *caption;
     const char *hint;
-    const char *key;
+    const char *key; // more than one: "first; second", the first shown
     const char *picture;
     void (*execute)(TMainForm &);
 };
@@ -104,6 +104,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(MainEdit, &EditArea::FileDropped, this,
             [this](const QString &path) { runCommand([this, path] { OpenFromDesktop(path); }); });
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
+    connect(MainEdit->document(), &QTextDocument::modificationChanged, this, &TMainForm::UpdateTitle);
     connect(MainEdit, &EditArea::FillProgress, this, &TMainForm::MainEditFillProgress);
     connect(MainEdit, &EditArea::FillFinished, this, &TMainForm::MainEditFillFinished);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
@@ -144,7 +145,7 @@ void TMainForm::createActions()
         {&TMainForm::ActionSave, "ActionSave", "ファイルに保存(&S)", "現在編集中の内容をファイルに保存します。", "Ctrl+S", "save",
          [](TMainForm &f) { f.ActionSaveExecute(); }},
         {&TMainForm::ActionSaveAs, "ActionSaveAs", "名前を付けて保存(&A)...", "現在編集中の内容に名前を付けて保存します。",
-         "Ctrl+Alt+S", "save-as", [](TMainForm &f) { f.ActionSaveAsExecute(); }},
+         "Ctrl+Alt+S; Ctrl+Shift+S", "save-as", [](TMainForm &f) { f.ActionSaveAsExecute(); }},
         {&TMainForm::ActionReopen, "ActionReopen", "文字コードを指定して開き直す(&R)",
          "現在のファイルを、指定した文字コードで読み込み直します。", "", "", nullptr},
         {&TMainForm::ActionReopenShiftJis, "ActionReopenShiftJis", "Shift-JIS(&S)",
@@ -211,8 +212,17 @@ void TMainForm::createActions()
          [](TMainForm &f) { f.MainEdit->selectAll(); }},
         {&TMainForm::SearchFind1, "SearchFind1", "検索(&F)...", "検索|指定された文字列を検索する", "Ctrl+F", "find",
          [](TMainForm &f) { f.FindDialogBox->present(); }},
+        {&TMainForm::SearchFindNext, "SearchFindNext", "次を検索(&N)", "次を検索|前回の検索文字列を下へ検索する", "F3", "",
+         [](TMainForm &f) { f.findNext(true); }},
+        {&TMainForm::SearchFindPrevious, "SearchFindPrevious", "前を検索(&P)", "前を検索|前回の検索文字列を上へ検索する", "Shift+F3",
+         "", [](TMainForm &f) { f.findNext(false); }},
+        {&TMainForm::SearchGoToLine, "SearchGoToLine", "行へ移動(&G)...", "行へ移動|指定した行へカーソルを移動する", "Ctrl+G", "",
+         [](TMainForm &f) { f.askGoToLine(); }},
         {&TMainForm::ActionZelvar, "ActionZelvar", "イコール両辺置換", "イコール記号の右辺と左辺を入れ替えます。", "Ctrl+E", "zelvar",
          [](TMainForm &f) { f.ActionZelvarExecute(); }},
+        {&TMainForm::ActionZelvarSelection, "ActionZelvarSelection", "選択範囲の両辺置換(&S)",
+         "選択範囲にかかる行だけ、イコール記号の右辺と左辺を入れ替えます。", "Ctrl+Shift+E", "",
+         [](TMainForm &f) { f.ActionZelvarSelectionExecute(); }},
         {&TMainForm::ActionHelp, "ActionHelp", "ヘルプ(&H)", "このソフトウェアの使用方法を表示します。", "F1", "help",
          [](TMainForm &f) { f.ActionHelpExecute(); }},
         {&TMainForm::ActionVerInfo, "ActionVerInfo", "バージョン情報(&V)", "バージョン情報を表示します。", "Ctrl+Alt+V", "",
@@ -226,8 +236,9 @@ void TMainForm::createActions()
         const QString hint = QString::fromUtf8(entry.hint);
         const QString shortHint = hint.section(u'|', 0, 0);
         const QString longHint = hint.contains(u'|') ? hint.section(u'|', 1) : hint;
-        const QKeySequence key(QString::fromUtf8(entry.key));
-        action->setShortcut(key);
+        const QList<QKeySequence> entryKeys = QKeySequence::listFromString(QString::fromUtf8(entry.key));
+        const QKeySequence key = entryKeys.value(0);
+        action->setShortcuts(entryKeys);
         action->setToolTip(key.isEmpty() ? shortHint : shortHint + u' ' + u'(' + keyText(key) + u')');
         action->setStatusTip(longHint);
         if (*entry.picture)
@@ -237,8 +248,7 @@ void TMainForm::createActions()
             connect(action, &QAction::triggered, this,
                     [this, execute] { runCommand([this, execute] { execute(*this); }); });
         addAction(action);
-        if (!key.isEmpty())
-            keys.append(key);
+        keys.append(entryKeys);
         this->*entry.action = action;
     }
     MainEdit->setCommandKeys(keys);
@@ -266,6 +276,10 @@ void TMainForm::createMenus()
     edit->setObjectName(QStringLiteral("MenuEdit"));
     fill(edit, {EditUndo1, nullptr, EditCut1, EditCopy1, EditPaste1, EditDelete1, nullptr, EditSelectAll1});
 
+    QMenu *search = menuBar()->addMenu(QStringLiteral("検索(&S)"));
+    search->setObjectName(QStringLiteral("MenuSearch"));
+    fill(search, {SearchFind1, SearchFindNext, SearchFindPrevious, nullptr, SearchGoToLine});
+
     // The swap item takes Z as its access key in this menu; its key stays with the command.
     QMenu *work = menuBar()->addMenu(QStringLiteral("処理(&W)"));
     work->setObjectName(QStringLiteral("MenuWork"));
@@ -275,7 +289,7 @@ void TMainForm::createMenus()
     workZelvar->setStatusTip(ActionZelvar->statusTip());
     connect(workZelvar, &QAction::triggered, ActionZelvar, &QAction::trigger);
     connect(ActionZelvar, &QAction::enabledChanged, workZelvar, &QAction::setEnabled);
-    fill(work, {workZelvar});
+    fill(work, {workZelvar, ActionZelvarSelection});
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     help->setObjectName(QStringLiteral("MenuHelp"));

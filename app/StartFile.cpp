@@ -6,13 +6,54 @@
 #include <QDir>
 #include <QUrl>
 
-QString startFile(const QStringList &arguments)
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+bool allDigits(QStringView text)
 {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A line number as the peers take it: digits only; one out of range goes to the nearest line,
+// which the window finds once the text is in.
+int lineNumber(const QString &text)
+{
+    if (!allDigits(text))
+        throw UserError(QStringLiteral("行番号が正しくありません: ") + text);
+    bool ok = false;
+    const qlonglong line = text.toLongLong(&ok);
+    return !ok || line > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : std::max(int(line), 1);
+}
+
+bool isLineArgument(const QString &argument)
+{
+    return argument.startsWith(u'+') && allDigits(QStringView(argument).mid(1));
+}
+
+} // namespace
+
+StartRequest startRequest(const QStringList &arguments)
+{
+    StartRequest request;
     QStringList files;
     bool optionsEnded = false;
-    for (const QString &argument : arguments.mid(1)) {
+    const QStringList given = arguments.mid(1);
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const QString &argument = given[i];
         // "-" alone is a name, as for most programs, never an option.
-        if (optionsEnded || !argument.startsWith(u'-') || argument == QStringLiteral("-"))
+        if (optionsEnded || argument == QStringLiteral("-"))
+            files.append(argument);
+        else if (isLineArgument(argument))
+            request.line = lineNumber(argument.mid(1));
+        else if (argument == QStringLiteral("--line")) {
+            if (++i == given.size())
+                throw UserError(QStringLiteral("--line の後に行番号がありません。"));
+            request.line = lineNumber(given[i]);
+        } else if (argument.startsWith(QStringLiteral("--line=")))
+            request.line = lineNumber(argument.mid(7));
+        else if (!argument.startsWith(u'-'))
             files.append(argument);
         else if (argument == QStringLiteral("--"))
             optionsEnded = true;
@@ -20,7 +61,7 @@ QString startFile(const QStringList &arguments)
             throw UserError(QStringLiteral("不明なオプションです: ") + argument);
     }
     if (files.isEmpty() || files.first().isEmpty())
-        return {};
+        return request;
     QString path = files.first();
     // A file manager may give a file URL; any other stays a name, which then cannot be opened.
     if (path.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive)) {
@@ -29,5 +70,6 @@ QString startFile(const QStringList &arguments)
     }
     // Left uncleaned, as the shell means it: after a link to a folder, ".." is that folder's
     // parent, which only the system knows.
-    return path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+    request.path = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+    return request;
 }

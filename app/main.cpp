@@ -45,9 +45,10 @@ public:
 };
 
 const char usage[] =
-    "使い方: zelvar [--] [ファイル]\n"
+    "使い方: zelvar [+行番号 | --line 行番号] [--] [ファイル]\n"
     "\n"
     "ファイルを開いてエディタを起動します。\n"
+    "  +N, --line N   ファイルを N 行目で開きます。\n"
     "  --             これより後の引数はすべてファイル名として扱います。\n"
     "  -h, --help     この説明を表示します。\n"
     "  -v, --version  名前と版を表示します。\n";
@@ -80,9 +81,9 @@ int main(int argc, char *argv[])
     QStringList arguments = QCoreApplication::arguments();
     for (int i = optionsEnd; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    QString path;
+    StartRequest start;
     try {
-        path = startFile(arguments);
+        start = startRequest(arguments);
     } catch (const UserError &error) {
         std::fprintf(stderr, "zelvar: %s\n%s", error.message().toLocal8Bit().constData(), usage);
         return 2;
@@ -113,10 +114,10 @@ int main(int argc, char *argv[])
         // Once the window shows: the text that earlier runs could not ask about is offered, then
         // a file given at start (`zelvar PATH`) opens as Open opens it, through the guard, so that
         // restored text is not lost to it.
-        QTimer::singleShot(0, &MainForm, [&MainForm, path] {
+        QTimer::singleShot(0, &MainForm, [&MainForm, start] {
             MainForm.runCommand([&] { MainForm.OfferRecoveryCopies(); });
-            if (!path.isEmpty())
-                MainForm.runCommand([&] { MainForm.OpenFromDesktop(path); });
+            if (!start.path.isEmpty())
+                MainForm.runCommand([&] { MainForm.OpenFromDesktop(start.path, start.line); });
         });
         QApplication::exec();
     } catch (const std::exception &error) {

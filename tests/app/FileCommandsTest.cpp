@@ -332,7 +332,7 @@ void FileCommandsTest::openingAMissingFileChangesNothing()
     QCOMPARE(h.edit()->toPlainText(), QStringLiteral("kept"));
     QVERIFY(h.edit()->Modified());
     QCOMPARE(h.parts.FileName, QString());
-    QCOMPARE(h.form->windowTitle(), Untitled);
+    QCOMPARE(h.form->windowTitle(), u'*' + Untitled);
     QCOMPARE(h.parts.StatusPanels[0]->text(), panelBefore);
 }
 

@@ -136,12 +136,15 @@ void MainWindowTest::actions_data()
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<QString>("statusTip");
 
+    // The tooltip names the first key, its modifiers in the order Shift+, Ctrl+, Alt+ (`tipKey`
+    // where that differs from the key's own text).
     const auto row = [](const char *name, const char *caption, const char *key, bool picture, const char *shortHint,
-                        const char *longHint) {
+                        const char *longHint, const char *tipKey = nullptr) {
         const QString keyText = QString::fromUtf8(key);
         const QString hint = QString::fromUtf8(shortHint);
+        const QString tip = tipKey ? QString::fromUtf8(tipKey) : keyText.section(QStringLiteral("; "), 0, 0);
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption) << keyText << picture
-                            << (keyText.isEmpty() ? hint : hint + QStringLiteral(" (") + keyText + u')')
+                            << (keyText.isEmpty() ? hint : hint + QStringLiteral(" (") + tip + u')')
                             << QString::fromUtf8(longHint);
     };
     const char *clear = "現在編集中の内容をクリアします。";
@@ -155,7 +158,8 @@ void MainWindowTest::actions_data()
     row("ActionNew", "新規(&N)", "Ctrl+N", true, clear, clear);
     row("ActionOpen", "ファイルを開く(&O)...", "Ctrl+O", true, open, open);
     row("ActionSave", "ファイルに保存(&S)", "Ctrl+S", true, save, save);
-    row("ActionSaveAs", "名前を付けて保存(&A)...", "Ctrl+Alt+S", true, saveAs, saveAs);
+    // The desktop's key for Save As beside the program's own; the tooltip names the first.
+    row("ActionSaveAs", "名前を付けて保存(&A)...", "Ctrl+Alt+S; Ctrl+Shift+S", true, saveAs, saveAs);
     row("ActionCopytoClipboard", "全体をクリップボードへコピー(&C)", "Ctrl+B", true, copyAll, copyAll);
     row("FileExit1", "終了(&X)", "Ctrl+Q", true, "終了", "アプリケーションを終了する");
     row("EditUndo1", "元に戻す(&U)", "Ctrl+Z", true, "元に戻す", "直前の変更を元に戻す");
@@ -165,7 +169,13 @@ void MainWindowTest::actions_data()
     row("EditDelete1", "削除(&D)", "", true, "削除", "選択部分を削除する");
     row("EditSelectAll1", "すべてを選択(&A)", "Ctrl+A", false, "すべてを選択", "ドキュメント全体を選択する");
     row("SearchFind1", "検索(&F)...", "Ctrl+F", true, "検索", "指定された文字列を検索する");
+    row("SearchFindNext", "次を検索(&N)", "F3", false, "次を検索", "前回の検索文字列を下へ検索する");
+    row("SearchFindPrevious", "前を検索(&P)", "Shift+F3", false, "前を検索", "前回の検索文字列を上へ検索する");
+    row("SearchGoToLine", "行へ移動(&G)...", "Ctrl+G", false, "行へ移動", "指定した行へカーソルを移動する");
     row("ActionZelvar", "イコール両辺置換", "Ctrl+E", true, swap, swap);
+    const char *selectionSwap = "選択範囲にかかる行だけ、イコール記号の右辺と左辺を入れ替えます。";
+    row("ActionZelvarSelection", "選択範囲の両辺置換(&S)", "Ctrl+Shift+E", false, selectionSwap, selectionSwap,
+        "Shift+Ctrl+E");
     row("ActionHelp", "ヘルプ(&H)", "F1", true, help, help);
     row("ActionVerInfo", "バージョン情報(&V)", "Ctrl+Alt+V", false, version, version);
 }
@@ -184,7 +194,7 @@ void MainWindowTest::actions()
     QCOMPARE(found.size(), 1);
     QAction *action = found[0];
     QCOMPARE(action->text(), caption);
-    QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), key);
+    QCOMPARE(QKeySequence::listToString(action->shortcuts(), QKeySequence::PortableText), key);
     QCOMPARE(!action->icon().isNull(), picture);
     QCOMPARE(action->toolTip(), toolTip);
     QCOMPARE(action->statusTip(), statusTip);
@@ -198,7 +208,7 @@ void MainWindowTest::menuBarTitles()
     QStringList titles;
     for (const QAction *item : window.form->menuBar()->actions())
         titles.append(item->text());
-    QCOMPARE(titles, QStringList({"ファイル(&F)", "編集(&E)", "処理(&W)", "ヘルプ(&H)"}));
+    QCOMPARE(titles, QStringList({"ファイル(&F)", "編集(&E)", "検索(&S)", "処理(&W)", "ヘルプ(&H)"}));
 }
 
 void MainWindowTest::commandLists_data()
@@ -222,7 +232,9 @@ void MainWindowTest::commandLists_data()
                        "ActionSaveUtf16Be",    "ActionSaveEucJp",     "ActionSaveIso2022Jp"};
     QTest::newRow("line break submenu") << "ActionLineBreakMenu" << QStringList{"ActionBreakCrLf", "ActionBreakLf", "ActionBreakCr"};
     QTest::newRow("edit menu") << "編集(&E)" << editing;
-    QTest::newRow("work menu") << "処理(&W)" << QStringList{"MenuWorkZelvar"};
+    QTest::newRow("search menu") << "検索(&S)"
+                                 << QStringList{"SearchFind1", "SearchFindNext", "SearchFindPrevious", "-", "SearchGoToLine"};
+    QTest::newRow("work menu") << "処理(&W)" << QStringList{"MenuWorkZelvar", "ActionZelvarSelection"};
     QTest::newRow("help menu") << "ヘルプ(&H)" << QStringList{"ActionHelp", "ActionVerInfo"};
     QTest::newRow("context menu") << "PopupMenu" << editing;
     QTest::newRow("tool bar") << "ToolBarMain"

@@ -380,7 +380,7 @@ void QuitTest::recoveryCopiesAreOfferedAtStart()
     QCOMPARE(h.edit()->Codec().encoding(), restored == 0 ? Encoding::ShiftJis : Encoding::Utf8);
     QVERIFY(h.edit()->Modified());
     QCOMPARE(parts.FileName, restored == 0 ? saved : QString());
-    QCOMPARE(form.windowTitle(), (restored == 0 ? QStringLiteral("memo.txt") : QStringLiteral("新規"))
+    QCOMPARE(form.windowTitle(), (restored == 0 ? QStringLiteral("*memo.txt") : QStringLiteral("*新規"))
                                      + QStringLiteral(" - Quillon Zelvar   Ver 1.00"));
     if (restored == 0) {
         h.boxes.clear();

@@ -45,7 +45,11 @@ struct TMainForm::TestAccess {
     QAction *&EditDelete1 = form.EditDelete1;
     QAction *&EditSelectAll1 = form.EditSelectAll1;
     QAction *&SearchFind1 = form.SearchFind1;
+    QAction *&SearchFindNext = form.SearchFindNext;
+    QAction *&SearchFindPrevious = form.SearchFindPrevious;
+    QAction *&SearchGoToLine = form.SearchGoToLine;
     QAction *&ActionZelvar = form.ActionZelvar;
+    QAction *&ActionZelvarSelection = form.ActionZelvarSelection;
     QAction *&ActionHelp = form.ActionHelp;
     QAction *&ActionVerInfo = form.ActionVerInfo;
 
@@ -62,4 +66,7 @@ struct TMainForm::TestAccess {
     void ActionZelvarExecute() { form.ActionZelvarExecute(); }
     void CommitSessionData(SessionRequest &request) { form.CommitSessionData(request); }
     void UpdateActions() { form.UpdateActions(); }
+    void UpdateStatusBar() { form.UpdateStatusBar(); }
+    void OpenFromDesktop(const QString &path) { form.OpenFromDesktop(path); }
+    void GoToLine(int line) { form.GoToLine(line); }
 };

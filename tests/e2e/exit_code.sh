@@ -25,7 +25,7 @@ type_to "$main" "a = b"
 close_request "$main"
 answer_box "保存確認" Escape
 app_running || fail "the program ended although the close was cancelled"
-[ -n "$(windows_titled "$new_title")" ] || fail "the main window is gone after a cancelled close"
+[ -n "$(windows_titled "*$new_title")" ] || fail "the main window is gone after a cancelled close"
 close_request "$main"
 answer_box "保存確認" y
 answer_box "名前を付けて保存" Escape

@@ -3,6 +3,7 @@
 # a space): the file opens at once, is swapped and saved back in UTF-8. Then starts it with a path
 # that does not exist: the error box names it, and the window starts empty. Last, with too little
 # memory for a file of many short lines: the error box says so, and the window starts empty.
+# Between them, "+3" before a file opens it at its third line.
 # Usage: open_from_command_line.sh PROGRAM ARTEFACT_FOLDER (the screenshots opened_from_command_line.png,
 # refused_missing.png and refused_too_large.png go there).
 source "$(dirname "$0")/lib.sh"
@@ -33,6 +34,21 @@ done
 keys_to "$main" ctrl+q
 wait_exit 10
 [ "$APP_RC" -eq 0 ] || fail "exit code $APP_RC after quitting"
+
+# "+N" opens at line N, as the desktop's editors do: what is typed then lands at its start.
+printf 'a\nb\nc\n' >"$WORK/docs/lines.txt"
+start_app +3 lines.txt
+wait_main_window
+main="$WIN"
+wait_title "$main" "lines.txt - Quillon Zelvar   Ver 1.00"
+type_to "$main" "X"
+wait_title "$main" "*lines.txt - Quillon Zelvar   Ver 1.00"
+keys_to "$main" ctrl+s
+answer_box "上書き確認" y
+wait_title "$main" "lines.txt - Quillon Zelvar   Ver 1.00"
+[ "$(cat "$WORK/docs/lines.txt")" = "$(printf 'a\nb\nXc')" ] || fail "typed at +3: $(od -An -c "$WORK/docs/lines.txt")"
+keys_to "$main" ctrl+q
+wait_exit 10
 
 # refused WHAT: the program started with a file it cannot open shows the error box; once it is
 # answered the window starts empty, and quits cleanly.

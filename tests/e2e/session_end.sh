@@ -114,7 +114,7 @@ start_registered
 wait_window "復元確認"
 screenshot session_end-offer.png
 answer_box "復元確認" y
-wait_title "$main" "doc.txt - Quillon Zelvar   Ver 1.00"
+wait_title "$main" "*doc.txt - Quillon Zelvar   Ver 1.00"
 keys_to "$main" ctrl+b
 wait_clipboard "new old"
 # The restored copy stays until the text is saved or let go, as it is here.
