@@ -5,11 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure
+# The tests run side by side, one per processor: each end-to-end test has a display of its own.
+jobs="$(nproc)"
+ctest --test-dir build --output-on-failure --parallel "$jobs"
 
 # -O1 with line tables only: the sanitizers' usual level, about half the build time of -O2 -g,
 # and their reports still name file and line.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DZELVAR_SANITIZE=ON >/dev/null
 cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure
+ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
