@@ -1,6 +1,7 @@
 #include "app/MainUnit.h"
 
 #include "app/FindDialog.h"
+#include "app/OpenWindows.h"
 #include "app/SessionRequest.h"
 #include "app/Version.h"
 #include "document/DocumentCodec.h"
@@ -272,8 +273,29 @@ void TMainForm::ActionOpenExecute()
     openAndReport(path);
 }
 
+void TMainForm::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+bool TMainForm::showElsewhere(const QString &path)
+{
+    TMainForm *other = openwindows::showing(path, this);
+    if (!other)
+        return false;
+    other->BringToFront();
+    other->StatusPanels[0]->setText(path + QStringLiteral(" はこのウィンドウで開いています。"));
+    return true;
+}
+
 void TMainForm::openAndReport(const QString &path)
 {
+    // One file, one window: two would each save over the other's changes.
+    if (showElsewhere(path))
+        return;
     OpenFile(path);
     SetTitleName(fileNamePart(path));
     ReportOpened(path + QStringLiteral(" を開きました。"));
@@ -300,6 +322,8 @@ void TMainForm::MainEditFillFinished()
 
 void TMainForm::OpenFromDesktop(const QString &path, int line)
 {
+    if (showElsewhere(path))
+        return;
     if (!CheckSaveModified())
         return;
     openAndReport(path);
@@ -470,6 +494,25 @@ void TMainForm::CloseAfterGuard()
         return;
     m_closeAllowed = true;
     close();
+}
+
+void TMainForm::CloseAllAfterGuard()
+{
+    // The program ends: every window closes through its guard, the others first, this one last,
+    // and a window whose guard is cancelled keeps the program, with the windows not yet asked.
+    std::vector<QPointer<TMainForm>> windows;
+    for (TMainForm *window : openwindows::all()) {
+        if (window != this)
+            windows.emplace_back(window);
+    }
+    windows.emplace_back(this);
+    for (const QPointer<TMainForm> &window : windows) {
+        if (!window || !window->isVisible())
+            continue;
+        window->CloseAfterGuard();
+        if (window && window->isVisible())
+            return;
+    }
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

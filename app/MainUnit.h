@@ -66,6 +66,11 @@ public:
     // line), scrolled into view; waits for the whole text when the line is not in yet.
     void GoToLine(int line);
 
+    // The file the document belongs to; empty for one never saved.
+    const QString &DocumentFile() const { return FileName; }
+    // Shows the window in front of the others, ready for the keyboard.
+    void BringToFront();
+
     // No menu of the bars: the window has no command to hide them.
     QMenu *createPopupMenu() override { return nullptr; }
 
@@ -169,8 +174,10 @@ private:
     void ActionSaveExecute();
     void ActionSaveAsExecute();
     void FormCloseQuery(bool &CanClose);
-    // Exit, and every close request of the window: the guard, then the window closes.
+    // Every close request of the window: the guard, then the window closes.
     void CloseAfterGuard();
+    // Exit: every window closes after its guard, until one is cancelled.
+    void CloseAllAfterGuard();
 
     // The recovery copies go to RecoveryFolder (replaceable by tests).
     QString RecoveryFolder;
@@ -224,6 +231,8 @@ private:
 
     QString runFileDialog(QFileDialog *dialog, DialogMemory &memory);
     void openAndReport(const QString &path);
+    // Brings the other window that shows the file at `path` to the front; false when none does.
+    bool showElsewhere(const QString &path);
     // Panel 0 says a file was opened: with how far its text is in while it still fills.
     void ReportOpened(const QString &message);
     void MainEditFillProgress(int percent);

@@ -4,6 +4,7 @@
 #include "app/MainUnit.h"
 
 #include "app/FindDialog.h"
+#include "app/OpenWindows.h"
 #include "app/StatusPanel.h"
 #include "app/StatusRow.h"
 #include "app/ToolTipTiming.h"
@@ -121,6 +122,8 @@ TMainForm::TMainForm(QWidget *parent)
     readClipboardState();
     RecoveryFolder = recovery::defaultFolder();
 
+    openwindows::add(this);
+
     // The document starts unnamed and unmodified.
     FileName.clear();
     MainEdit->SetModified(false);
@@ -130,6 +133,7 @@ TMainForm::TMainForm(QWidget *parent)
 
 TMainForm::~TMainForm()
 {
+    openwindows::remove(this);
     // The children go after this body has run; focus leaving them must not reach UpdateActions.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QApplication::clipboard(), nullptr, this, nullptr);
@@ -197,7 +201,7 @@ void TMainForm::createActions()
          "現在編集中の内容をクリップボードに一括コピーします。", "Ctrl+B", "copy-all",
          [](TMainForm &f) { f.ActionCopytoClipboardExecute(); }},
         {&TMainForm::FileExit1, "FileExit1", "終了(&X)", "終了|アプリケーションを終了する", "Ctrl+Q", "exit",
-         [](TMainForm &f) { f.CloseAfterGuard(); }},
+         [](TMainForm &f) { f.CloseAllAfterGuard(); }},
         {&TMainForm::EditUndo1, "EditUndo1", "元に戻す(&U)", "元に戻す|直前の変更を元に戻す", "Ctrl+Z", "undo",
          [](TMainForm &f) { f.MainEdit->undo(); }},
         {&TMainForm::EditCut1, "EditCut1", "切り取り(&T)", "切り取り|選択部分を切り取り、クリップボードに送る", "Ctrl+X", "cut",

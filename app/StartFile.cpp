@@ -60,16 +60,17 @@ StartRequest startRequest(const QStringList &arguments)
         else
             throw UserError(QStringLiteral("不明なオプションです: ") + argument);
     }
-    if (files.isEmpty() || files.first().isEmpty())
-        return request;
-    QString path = files.first();
-    // A file manager may give a file URL; any other stays a name, which then cannot be opened.
-    if (path.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive)) {
-        if (const QString local = localFile(QUrl(path)); !local.isEmpty())
-            path = local;
+    for (QString path : std::as_const(files)) {
+        if (path.isEmpty())
+            continue;
+        // A file manager may give a file URL; any other stays a name, which then cannot be opened.
+        if (path.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive)) {
+            if (const QString local = localFile(QUrl(path)); !local.isEmpty())
+                path = local;
+        }
+        // Left uncleaned, as the shell means it: after a link to a folder, ".." is that folder's
+        // parent, which only the system knows.
+        request.paths.append(path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path);
     }
-    // Left uncleaned, as the shell means it: after a link to a folder, ".." is that folder's
-    // parent, which only the system knows.
-    request.path = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
     return request;
 }

@@ -1,5 +1,6 @@
 #include "app/ApplicationLook.h"
 #include "app/MainUnit.h"
+#include "app/OpenWindows.h"
 #include "app/StartFile.h"
 #include "app/TerminationSignals.h"
 #include "app/Version.h"
@@ -20,35 +21,28 @@
 
 namespace {
 
-// The window whose text is kept should the program end from inside Qt: when the connection to
+// The text of every window is kept should the program end from inside Qt: when the connection to
 // the display breaks (the X server ends with the session), Qt calls exit() and nothing else runs.
-TMainForm *runningForm = nullptr;
-
 void keepTextAtExit()
 {
-    if (runningForm)
-        runningForm->KeepTextAtExit();
+    for (TMainForm *window : openwindows::all())
+        window->KeepTextAtExit();
 }
 
-// Names the running window for keepTextAtExit while it lives.
-class RunningForm {
-public:
-    explicit RunningForm(TMainForm &form)
-    {
-        runningForm = &form;
-        static const bool registered = std::atexit(keepTextAtExit) == 0;
-        Q_UNUSED(registered);
-    }
-    ~RunningForm() { runningForm = nullptr; }
-    RunningForm(const RunningForm &) = delete;
-    RunningForm &operator=(const RunningForm &) = delete;
-};
+// A window of its own for a file given at start; it goes when it closes.
+TMainForm *newWindow()
+{
+    auto *window = new TMainForm;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
 
 const char usage[] =
-    "使い方: zelvar [+行番号 | --line 行番号] [--] [ファイル]\n"
+    "使い方: zelvar [+行番号 | --line 行番号] [--] [ファイル...]\n"
     "\n"
-    "ファイルを開いてエディタを起動します。\n"
-    "  +N, --line N   ファイルを N 行目で開きます。\n"
+    "ファイルを開いてエディタを起動します。ファイルごとにウィンドウを開きます。\n"
+    "  +N, --line N   最初のファイルを N 行目で開きます。\n"
     "  --             これより後の引数はすべてファイル名として扱います。\n"
     "  -h, --help     この説明を表示します。\n"
     "  -v, --version  名前と版を表示します。\n";
@@ -101,25 +95,39 @@ int main(int argc, char *argv[])
     // The signal that ended the program, which it then ends by, as whoever sent it expects.
     int endedBy = 0;
     try {
-        TMainForm MainForm;
         TerminationSignals terminationSignals;
-        QObject::connect(&terminationSignals, &TerminationSignals::received, &MainForm, [&](int signal) {
-            if (!MainForm.KeepTextForQuit())
+        QObject::connect(&terminationSignals, &TerminationSignals::received, [&](int signal) {
+            // Every window's text is kept first; one that cannot be kept keeps the program going.
+            bool kept = true;
+            for (TMainForm *window : openwindows::all())
+                kept = window->KeepTextForQuit() && kept;
+            if (!kept)
                 return;
             endedBy = signal;
             QCoreApplication::exit(0);
         });
-        const RunningForm running(MainForm);
-        MainForm.show();
-        // Once the window shows: the text that earlier runs could not ask about is offered, then
-        // a file given at start (`zelvar PATH`) opens as Open opens it, through the guard, so that
-        // restored text is not lost to it.
-        QTimer::singleShot(0, &MainForm, [&MainForm, start] {
-            MainForm.runCommand([&] { MainForm.OfferRecoveryCopies(); });
-            if (!start.path.isEmpty())
-                MainForm.runCommand([&] { MainForm.OpenFromDesktop(start.path, start.line); });
+        static const bool registered = std::atexit(keepTextAtExit) == 0;
+        Q_UNUSED(registered);
+        TMainForm *first = newWindow();
+        // Once the first window shows: the text that earlier runs could not ask about is offered
+        // there, then the files given at start (`zelvar A B`) open as Open opens them, the first
+        // in that window, through the guard, so that restored text is not lost to it, each other
+        // in a window of its own.
+        QTimer::singleShot(0, first, [first, start] {
+            first->runCommand([&] { first->OfferRecoveryCopies(); });
+            for (qsizetype i = 0; i < start.paths.size(); ++i) {
+                const QString &path = start.paths[i];
+                if (openwindows::showing(path))
+                    continue;
+                TMainForm *window = i == 0 ? first : newWindow();
+                window->runCommand([&] { window->OpenFromDesktop(path, i == 0 ? start.line : 0); });
+            }
+            first->BringToFront();
         });
         QApplication::exec();
+        // Windows still there (the program was ended by a signal or the session) go with it.
+        while (!openwindows::all().empty())
+            delete openwindows::all().front();
     } catch (const std::exception &error) {
         QMessageBox::critical(nullptr, AppTitle, errorBoxText(QString::fromLocal8Bit(error.what())));
     }

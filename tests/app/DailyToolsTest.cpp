@@ -23,9 +23,21 @@ private slots:
     void selectionSwap();
     void selectionSwapIsOneUndoStep();
     void captionMarksUnsavedChanges();
+    void aFileOpenInAnotherWindowIsBroughtToTheFront();
+    void exitClosesEveryWindowUntilAGuardIsCancelled();
 };
 
 namespace {
+
+// A file in `folder` holding `bytes`; its path.
+QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
 
 bool showWith(WindowHarness &window, const QString &text)
 {
@@ -204,6 +216,51 @@ void DailyToolsTest::captionMarksUnsavedChanges()
     window.answers = {mb::IdYes};
     window.parts.ActionSave->trigger();
     QCOMPARE(window.form->windowTitle(), caption);
+}
+
+void DailyToolsTest::aFileOpenInAnotherWindowIsBroughtToTheFront()
+{
+    QTemporaryDir folder;
+    const QString a = writeFile(folder, QStringLiteral("a.c"), "a = 1;\n");
+    const QString b = writeFile(folder, QStringLiteral("b.c"), "b = 2;\n");
+    const QString link = folder.filePath(QStringLiteral("link.c"));
+    QVERIFY(QFile::link(a, link));
+    WindowHarness first;
+    WindowHarness second;
+    QVERIFY(first.showActive());
+    second.show();
+    first.parts.OpenFromDesktop(a);
+    QCOMPARE(first.parts.FileName, a);
+
+    // From the desktop, by another name of the same file, and through the open command.
+    second.parts.OpenFromDesktop(a);
+    second.parts.OpenFromDesktop(link);
+    QCOMPARE(second.parts.FileName, QString());
+    QCOMPARE(first.parts.StatusPanels[0]->text(), link + QStringLiteral(" はこのウィンドウで開いています。"));
+    second.openThroughDialog(b);
+    QCOMPARE(second.parts.FileName, b);
+    first.openThroughDialog(b);
+    QCOMPARE(first.parts.FileName, a);
+    QCOMPARE(first.edit()->Text(), QByteArray("a = 1;\n"));
+    QVERIFY(first.boxes.isEmpty() && second.boxes.isEmpty());
+}
+
+void DailyToolsTest::exitClosesEveryWindowUntilAGuardIsCancelled()
+{
+    WindowHarness first;
+    WindowHarness second;
+    QVERIFY(first.showActive());
+    second.show();
+    QTest::keyClicks(second.edit(), QStringLiteral("x"));
+    second.answers = {mb::IdCancel};
+    first.parts.FileExit1->trigger();
+    QCOMPARE(second.boxes.size(), 1);
+    QCOMPARE(second.boxes[0].caption, QStringLiteral("保存確認"));
+    QVERIFY(first.form->isVisible() && second.form->isVisible());
+
+    second.answers = {mb::IdNo};
+    first.parts.FileExit1->trigger();
+    QVERIFY(!first.form->isVisible() && !second.form->isVisible());
 }
 
 QTEST_MAIN(DailyToolsTest)

@@ -36,8 +36,8 @@ done
 
 desktop-file-validate "$root/usr/share/applications/org.quillonzelvar.Zelvar.desktop" \
   || fail "desktop entry does not validate"
-# "Open with" hands the file to the program.
-grep -qx 'Exec=zelvar %f' "$root/usr/share/applications/org.quillonzelvar.Zelvar.desktop" \
+# "Open with" hands the files to the program.
+grep -qx 'Exec=zelvar %F' "$root/usr/share/applications/org.quillonzelvar.Zelvar.desktop" \
   || fail "the desktop entry's Exec takes no file"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.quillonzelvar.Zelvar.metainfo.xml" >"$WORK/as.log" 2>&1 \
   || { cat "$WORK/as.log" >&2; fail "metainfo does not validate"; }
