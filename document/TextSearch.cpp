@@ -1,6 +1,7 @@
 #include "document/TextSearch.h"
 
 #include "document/Cp932Codec.h"
+#include "document/DocumentLine.h"
 #include "document/LinePieces.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -24,48 +24,7 @@ bool hasPieces(const QTextDocument *document)
     });
 }
 
-// A whole line: its blocks' text joined, and where each block starts in it and in the document.
-struct Line {
-    QTextBlock first;
-    QTextBlock last;
-    QString text;
-    std::vector<int> starts;
-    std::vector<int> positions;
-};
-
-Line lineOf(QTextBlock block)
-{
-    while (linepieces::isJoined(block) && block.previous().isValid())
-        block = block.previous();
-    Line line{block, block, {}, {}, {}};
-    for (;;) {
-        line.starts.push_back(int(line.text.size()));
-        line.positions.push_back(block.position());
-        line.text += block.text();
-        line.last = block;
-        const QTextBlock next = block.next();
-        if (!next.isValid() || !linepieces::isJoined(next))
-            return line;
-        block = next;
-    }
-}
-
-int offsetOf(const Line &line, int position)
-{
-    const size_t k = size_t(std::upper_bound(line.positions.begin(), line.positions.end(), position) - line.positions.begin()) - 1;
-    return line.starts[k] + (position - line.positions[k]);
-}
-
-// Where `offset` of the line is in the document; an end at the edge of two blocks stays in the first.
-int positionOf(const Line &line, int offset, bool end)
-{
-    const auto after = end && offset > 0 ? std::lower_bound(line.starts.begin(), line.starts.end(), offset)
-                                         : std::upper_bound(line.starts.begin(), line.starts.end(), offset);
-    const size_t k = size_t(after - line.starts.begin()) - 1;
-    return line.positions[k] + (offset - line.starts[k]);
-}
-
-bool findInLine(const Line &line, const QString &what, int offset, QTextDocument::FindFlags flags, QTextCursor &hit)
+bool findInLine(const DocumentLine &line, const QString &what, int offset, QTextDocument::FindFlags flags, QTextCursor &hit)
 {
     QString text = line.text;
     text.replace(QChar::Nbsp, u' ');
@@ -84,8 +43,8 @@ bool findInLine(const Line &line, const QString &what, int offset, QTextDocument
         }
         // A cursor on a document it only selects in, as QTextDocument::find makes it.
         hit = QTextCursor(const_cast<QTextDocument *>(line.first.document()));
-        hit.setPosition(positionOf(line, int(at), false));
-        hit.setPosition(positionOf(line, int(end), true), QTextCursor::KeepAnchor);
+        hit.setPosition(line.positionOf(int(at), false));
+        hit.setPosition(line.positionOf(int(end), true), QTextCursor::KeepAnchor);
         return true;
     }
     return false;
@@ -103,15 +62,15 @@ QTextCursor find(const QTextDocument *document, const QString &what, int from, Q
     const int at = backward ? from - 1 : from;
     if (at < 0)
         return {};
-    Line line = lineOf(document->findBlock(at));
-    int offset = offsetOf(line, at);
+    DocumentLine line = DocumentLine::of(document->findBlock(at));
+    int offset = line.offsetOf(at);
     for (QTextCursor hit;;) {
         if (findInLine(line, what, offset, flags, hit))
             return hit;
         const QTextBlock next = backward ? line.first.previous() : line.last.next();
         if (!next.isValid())
             return {};
-        line = lineOf(next);
+        line = DocumentLine::of(next);
         offset = backward ? int(line.text.size()) - 1 : 0;
     }
 }
