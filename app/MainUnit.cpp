@@ -1,9 +1,12 @@
 #include "app/MainUnit.h"
 
 #include "app/FindDialog.h"
+#include "app/ReplaceDialog.h"
 #include "app/SessionRequest.h"
 #include "app/Version.h"
 #include "document/DocumentCodec.h"
+#include "document/DocumentLine.h"
+#include "document/ReplacePattern.h"
 #include "document/TextSearch.h"
 #include "document/UserError.h"
 #include "editor/DroppedFile.h"
@@ -707,6 +710,7 @@ void TMainForm::UpdateActions()
     EditPaste1->setEnabled(whole && focused && m_clipboardHasText);
     EditSelectAll1->setEnabled(whole && focused && hasText);
     SearchFind1->setEnabled(focused && hasText);
+    ActionReplace->setEnabled(whole && focused && hasText);
     for (QAction *action : {ActionSave, ActionSaveAs, ActionReopen, ActionSaveEncoding, ActionLineBreak, ActionCopytoClipboard, ActionZelvar})
         action->setEnabled(whole);
 }
@@ -725,14 +729,10 @@ void TMainForm::readClipboardState()
     UpdateActions();
 }
 
-void TMainForm::findNext()
+QTextCursor TMainForm::findInWholeText(const std::function<QTextCursor()> &find)
 {
     // The text filled so far starts the whole text: a hit in it going down from the caret, or
     // any hit going up, is the one the whole text gives. Only a search past it waits for the rest.
-    const auto find = [this] {
-        return findText(MainEdit->document(), MainEdit->textCursor(), FindDialogBox->findWhat(),
-                        FindDialogBox->wholeWord(), FindDialogBox->matchCase(), FindDialogBox->searchDown());
-    };
     QTextCursor hit = find();
     // A hit at the end of what is in may go on, or have a word go on, in what is still to come.
     const int filledEnd = MainEdit->document()->characterCount() - 1;
@@ -741,12 +741,142 @@ void TMainForm::findNext()
         MainEdit->FinishFill();
         hit = find();
     }
+    return hit;
+}
+
+void TMainForm::findNext()
+{
+    const QTextCursor hit = findInWholeText([this] {
+        return findText(MainEdit->document(), MainEdit->textCursor(), FindDialogBox->findWhat(),
+                        FindDialogBox->wholeWord(), FindDialogBox->matchCase(), FindDialogBox->searchDown());
+    });
     if (hit.isNull()) {
-        MessageBox(QStringLiteral("テキストファイル \"%1\" が見つかりません。").arg(FindDialogBox->findWhat()), AppTitle,
-                   mb::Ok | mb::ScreenCentred);
+        showNotFound(FindDialogBox->findWhat());
         return;
     }
     MainEdit->setTextCursor(hit);
+}
+
+void TMainForm::showNotFound(const QString &what)
+{
+    MessageBox(QStringLiteral("テキストファイル \"%1\" が見つかりません。").arg(what), AppTitle, mb::Ok | mb::ScreenCentred);
+}
+
+// --- Replace ---
+
+void TMainForm::selectNextHit(const ReplacePattern &pattern)
+{
+    const bool down = ReplaceDialogBox->searchDown();
+    const QTextCursor hit =
+        findInWholeText([&] { return findPattern(MainEdit->document(), MainEdit->textCursor(), pattern, down); });
+    if (hit.isNull()) {
+        showNotFound(pattern.request().what);
+        return;
+    }
+    MainEdit->setTextCursor(hit);
+}
+
+void TMainForm::ReplaceFindNext()
+{
+    selectNextHit(ReplacePattern(ReplaceDialogBox->request()));
+}
+
+void TMainForm::ReplaceExecute()
+{
+    // A pattern that is not valid stops here, before anything changes.
+    const ReplacePattern pattern(ReplaceDialogBox->request());
+    if (MainEdit->Filling()) {
+        WaitCursor wait;
+        MainEdit->FinishFill();
+    }
+    // The selection is replaced where it is a hit, within one line; otherwise the next hit is
+    // only found.
+    const QTextCursor selection = MainEdit->textCursor();
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    const DocumentLine line = DocumentLine::of(MainEdit->document()->findBlock(start));
+    if (end <= line.positionOf(int(line.text.size()), true)) {
+        const int from = line.offsetOf(start);
+        const int to = line.offsetOf(end);
+        const std::optional<LineHit> hit = pattern.next(line.text, from, to);
+        if (hit && hit->start == from && hit->end == to) {
+            const DocumentCodec &codec = MainEdit->Codec();
+            QString text = line.text;
+            const qsizetype length = pattern.replaceOne(text, *hit, codec);
+            const int index = MainEdit->LineFromChar(start);
+            MainEdit->Lines()->SetStrings(index, codec.encode(text));
+            // The search goes on from after the replacement, or from before it going up.
+            const bool down = ReplaceDialogBox->searchDown();
+            const DocumentLine changed = DocumentLine::of(MainEdit->document()->findBlock(MainEdit->LineIndex(index)));
+            QTextCursor caret = MainEdit->textCursor();
+            caret.setPosition(changed.positionOf(int(down ? from + length : from), down));
+            MainEdit->setTextCursor(caret);
+        }
+    }
+    selectNextHit(pattern);
+}
+
+void TMainForm::ReplaceAllExecute()
+{
+    const ReplacePattern pattern(ReplaceDialogBox->request());
+    const bool selectionOnly = ReplaceDialogBox->selectionOnly();
+    // Where the selection starts and ends now: a cursor would move with the edits.
+    const int start = MainEdit->textCursor().selectionStart();
+    const int end = MainEdit->textCursor().selectionEnd();
+    if (selectionOnly && start == end) {
+        MessageBox(QStringLiteral("置換する範囲が選択されていません。\n\n範囲を選択してから「すべて置換」を選んで下さい。"),
+                   QStringLiteral("置換"), mb::Ok | mb::IconInformation);
+        return;
+    }
+    WaitCursor wait;
+    MainEdit->FinishFill();
+    const DocumentCodec &codec = MainEdit->Codec();
+    // The lines to go through and where in the first and the last the range starts and ends.
+    int firstLine = 0;
+    int lastLine = MainEdit->Lines()->Count() - 1;
+    int fromOffset = 0;
+    int toOffset = -1;
+    if (selectionOnly) {
+        const QTextDocument *document = MainEdit->document();
+        firstLine = MainEdit->LineFromChar(start);
+        lastLine = MainEdit->LineFromChar(end);
+        fromOffset = DocumentLine::of(document->findBlock(start)).offsetOf(start);
+        toOffset = DocumentLine::of(document->findBlock(end)).offsetOf(end);
+        // Lines selected whole end at the start of the next line, which is not among them.
+        if (toOffset == 0 && lastLine > firstLine) {
+            --lastLine;
+            toOffset = -1;
+        }
+    }
+    long long count = 0;
+    qsizetype lastEnd = 0;
+    {
+        LineRewrite rewrite(*MainEdit);
+        for (int i = firstLine; i <= lastLine; ++i) {
+            QString text = MainEdit->Lines()->LineText(i);
+            const qsizetype from = i == firstLine ? fromOffset : 0;
+            qsizetype to = i == lastLine && toOffset >= 0 ? toOffset : text.size();
+            if (const qsizetype replaced = pattern.replaceAll(text, codec, from, to)) {
+                MainEdit->Lines()->SetStrings(i, codec.encode(text));
+                count += replaced;
+            }
+            lastEnd = to;
+        }
+    }
+    if (selectionOnly && count > 0) {
+        // The selection holds what it held, replaced.
+        const DocumentLine last = DocumentLine::of(MainEdit->document()->findBlock(MainEdit->LineIndex(lastLine)));
+        QTextCursor replaced = MainEdit->textCursor();
+        replaced.setPosition(start);
+        replaced.setPosition(last.positionOf(int(lastEnd), true), QTextCursor::KeepAnchor);
+        MainEdit->setTextCursor(replaced);
+    }
+    if (count == 0) {
+        showNotFound(pattern.request().what);
+        return;
+    }
+    MessageBox(QStringLiteral("%1個の文字列を置換しました。").arg(count), QString::fromUtf8(zelvar::swapText::doneCaption),
+               mb::Ok | mb::IconInformation);
 }
 
 // --- Help, version, copy all ---

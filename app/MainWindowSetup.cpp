@@ -4,6 +4,7 @@
 #include "app/MainUnit.h"
 
 #include "app/FindDialog.h"
+#include "app/ReplaceDialog.h"
 #include "app/StatusPanel.h"
 #include "app/StatusRow.h"
 #include "app/ToolTipTiming.h"
@@ -211,6 +212,8 @@ void TMainForm::createActions()
          [](TMainForm &f) { f.MainEdit->selectAll(); }},
         {&TMainForm::SearchFind1, "SearchFind1", "検索(&F)...", "検索|指定された文字列を検索する", "Ctrl+F", "find",
          [](TMainForm &f) { f.FindDialogBox->present(); }},
+        {&TMainForm::ActionReplace, "ActionReplace", "置換(&R)...", "置換|指定された文字列を別の文字列に置き換える", "Ctrl+H", "",
+         [](TMainForm &f) { f.ReplaceDialogBox->present(); }},
         {&TMainForm::ActionZelvar, "ActionZelvar", "イコール両辺置換", "イコール記号の右辺と左辺を入れ替えます。", "Ctrl+E", "zelvar",
          [](TMainForm &f) { f.ActionZelvarExecute(); }},
         {&TMainForm::ActionHelp, "ActionHelp", "ヘルプ(&H)", "このソフトウェアの使用方法を表示します。", "F1", "help",
@@ -412,6 +415,11 @@ void TMainForm::createDialogs()
 {
     FindDialogBox = new FindDialog(this);
     connect(FindDialogBox, &FindDialog::findNextRequested, this, [this] { runCommand([this] { findNext(); }); });
+    ReplaceDialogBox = new ReplaceDialog(this);
+    connect(ReplaceDialogBox, &ReplaceDialog::findNextRequested, this, [this] { runCommand([this] { ReplaceFindNext(); }); });
+    connect(ReplaceDialogBox, &ReplaceDialog::replaceRequested, this, [this] { runCommand([this] { ReplaceExecute(); }); });
+    connect(ReplaceDialogBox, &ReplaceDialog::replaceAllRequested, this,
+            [this] { runCommand([this] { ReplaceAllExecute(); }); });
     // The open dialog starts on all files, the save dialog on text files; each then offers what
     // was last confirmed in it.
     m_openMemory = {QDir::currentPath(), {}, QString::fromUtf8(fileFilters[0])};

@@ -3,6 +3,7 @@
 #include "document/Cp932Codec.h"
 #include "document/DocumentLine.h"
 #include "document/LinePieces.h"
+#include "document/ReplacePattern.h"
 
 #include <QString>
 #include <QTextBlock>
@@ -123,4 +124,34 @@ QTextCursor findText(const QTextDocument *document, const QTextCursor &selection
     if (down)
         return withSelector(document, find(document, what, selection.isNull() ? 0 : selection.selectionEnd(), flags));
     return findUpward(document, selection.selectionStart(), what, flags);
+}
+
+QTextCursor findPattern(const QTextDocument *document, const QTextCursor &selection, const ReplacePattern &pattern,
+                        bool down)
+{
+    const ReplaceRequest &request = pattern.request();
+    if (!request.regularExpression)
+        return findText(document, selection, request.what, request.wholeWord, request.matchCase, down);
+    const auto selected = [document](const DocumentLine &line, const LineHit &hit) {
+        QTextCursor cursor(const_cast<QTextDocument *>(document));
+        cursor.setPosition(line.positionOf(int(hit.start), false));
+        cursor.setPosition(line.positionOf(int(hit.end), true), QTextCursor::KeepAnchor);
+        return cursor;
+    };
+    const int at = down ? selection.selectionEnd() : selection.selectionStart();
+    DocumentLine line = DocumentLine::of(document->findBlock(at));
+    int offset = line.offsetOf(at);
+    bool emptyHere = selection.hasSelection();
+    for (;;) {
+        const std::optional<LineHit> hit = down ? pattern.next(line.text, offset, line.text.size(), emptyHere)
+                                                : pattern.last(line.text, offset, emptyHere);
+        if (hit)
+            return selected(line, *hit);
+        const QTextBlock next = down ? line.last.next() : line.first.previous();
+        if (!next.isValid())
+            return {};
+        line = DocumentLine::of(next);
+        offset = down ? 0 : int(line.text.size());
+        emptyHere = true;
+    }
 }

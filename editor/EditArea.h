@@ -29,6 +29,8 @@ public:
     int Count() const;
     // Line `index` without its break; empty outside the text.
     QByteArray Strings(int index) const;
+    // The same line as the area shows it, the pieces of a long line joined.
+    QString LineText(int index) const;
     // Replaces the text of line `index`, leaving every other line and every break as it was;
     // sets the modified flag and puts the caret just after the new text. Outside the text it
     // does nothing. Alone it is one undoable edit; inside a LineRewrite, part of that one.
@@ -199,6 +201,8 @@ private:
     void endFill(bool finished);
     // Line `index`, which must exist, in the document's encoding, read from the document.
     QByteArray lineBytes(int index) const;
+    // The same line's text, its pieces joined.
+    QString lineText(int index) const;
     // Where line `index` starts, and how many characters it spans, the breaks between its pieces
     // included.
     std::pair<int, int> lineRange(int index) const;

@@ -87,7 +87,7 @@ void LineRewrite::forgetLines()
     m_written.clear();
 }
 
-QByteArray LineRewrite::line(int index)
+const LineSnapshot &LineRewrite::snapshot()
 {
     if (!m_snapshot) {
         m_snapshot.emplace(m_edit.document()->toRawText(), m_edit.m_tally->joinedBlocks());
@@ -96,14 +96,28 @@ QByteArray LineRewrite::line(int index)
         m_shift = 0;
         m_blockShift = 0;
     }
+    return *m_snapshot;
+}
+
+QByteArray LineRewrite::line(int index)
+{
+    const LineSnapshot &copy = snapshot();
     if (m_written[size_t(index)])
         return m_edit.lineBytes(index);
-    const QStringView line = m_snapshot->line(index);
-    if (!m_snapshot->hasPieces())
-        return m_edit.m_codec.encode(line);
-    QString whole = line.toString();
-    whole.remove(QChar::ParagraphSeparator);
-    return m_edit.m_codec.encode(whole);
+    if (!copy.hasPieces())
+        return m_edit.m_codec.encode(copy.line(index));
+    return m_edit.m_codec.encode(lineText(index));
+}
+
+QString LineRewrite::lineText(int index)
+{
+    const LineSnapshot &copy = snapshot();
+    if (m_written[size_t(index)])
+        return m_edit.lineText(index);
+    QString whole = copy.line(index).toString();
+    if (copy.hasPieces())
+        whole.remove(QChar::ParagraphSeparator);
+    return whole;
 }
 
 void LineRewrite::setLine(int index, const QByteArray &bytes)

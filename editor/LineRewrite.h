@@ -32,11 +32,15 @@ protected:
 
 private:
     friend class EditLines;
-    // Line `index`, which must exist, in Shift-JIS.
+    // Line `index`, which must exist, in the document's encoding.
     QByteArray line(int index);
+    // The same line's text, its pieces joined.
+    QString lineText(int index);
     // Writes line `index`, which must exist.
     void setLine(int index, const QByteArray &bytes);
 
+    // The copy of the text, taken now if it is not yet.
+    const LineSnapshot &snapshot();
     void openEdit();
     void closeEdit();
     void onContentsChange();

@@ -19,6 +19,7 @@ struct TMainForm::TestAccess {
     QLabel *&StatusPanelBreak = form.StatusPanelBreak;
     QMenu *&PopupMenu = form.PopupMenu;
     FindDialog *&FindDialogBox = form.FindDialogBox;
+    ReplaceDialog *&ReplaceDialogBox = form.ReplaceDialogBox;
     QFileDialog *OpenDialog() { return form.OpenDialog(); }
     QFileDialog *SaveDialog() { return form.SaveDialog(); }
 
@@ -45,6 +46,7 @@ struct TMainForm::TestAccess {
     QAction *&EditDelete1 = form.EditDelete1;
     QAction *&EditSelectAll1 = form.EditSelectAll1;
     QAction *&SearchFind1 = form.SearchFind1;
+    QAction *&ActionReplace = form.ActionReplace;
     QAction *&ActionZelvar = form.ActionZelvar;
     QAction *&ActionHelp = form.ActionHelp;
     QAction *&ActionVerInfo = form.ActionVerInfo;
