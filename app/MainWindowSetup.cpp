@@ -416,10 +416,18 @@ void TMainForm::createDialogs()
     FindDialogBox = new FindDialog(this);
     connect(FindDialogBox, &FindDialog::findNextRequested, this, [this] { runCommand([this] { findNext(); }); });
     ReplaceDialogBox = new ReplaceDialog(this);
-    connect(ReplaceDialogBox, &ReplaceDialog::findNextRequested, this, [this] { runCommand([this] { ReplaceFindNext(); }); });
-    connect(ReplaceDialogBox, &ReplaceDialog::replaceRequested, this, [this] { runCommand([this] { ReplaceExecute(); }); });
-    connect(ReplaceDialogBox, &ReplaceDialog::replaceAllRequested, this,
-            [this] { runCommand([this] { ReplaceAllExecute(); }); });
+    // A box the command shows gives the keyboard back to the main window when it closes: the
+    // replace box takes it again, to go on from there.
+    const auto fromReplaceBox = [this](void (TMainForm::*command)()) {
+        return [this, command] {
+            runCommand([this, command] { (this->*command)(); });
+            if (ReplaceDialogBox->isVisible())
+                ReplaceDialogBox->activateWindow();
+        };
+    };
+    connect(ReplaceDialogBox, &ReplaceDialog::findNextRequested, this, fromReplaceBox(&TMainForm::ReplaceFindNext));
+    connect(ReplaceDialogBox, &ReplaceDialog::replaceRequested, this, fromReplaceBox(&TMainForm::ReplaceExecute));
+    connect(ReplaceDialogBox, &ReplaceDialog::replaceAllRequested, this, fromReplaceBox(&TMainForm::ReplaceAllExecute));
     // The open dialog starts on all files, the save dialog on text files; each then offers what
     // was last confirmed in it.
     m_openMemory = {QDir::currentPath(), {}, QString::fromUtf8(fileFilters[0])};

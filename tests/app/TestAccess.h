@@ -62,6 +62,7 @@ struct TMainForm::TestAccess {
     void OpenFile(const QString &path) { form.OpenFile(path); }
     bool SwapLineSides(int index) { return form.SwapLineSides(index); }
     void ActionZelvarExecute() { form.ActionZelvarExecute(); }
+    void ReplaceAllExecute() { form.ReplaceAllExecute(); }
     void CommitSessionData(SessionRequest &request) { form.CommitSessionData(request); }
     void UpdateActions() { form.UpdateActions(); }
 };
