@@ -52,6 +52,13 @@ qsizetype afterCharacter(QStringView text, qsizetype at)
     return at + (at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate() ? 2 : 1);
 }
 
+// Printable ASCII and tabs, which every encoding holds as they are: the replacement needs no
+// look at what the document can hold, which would cost a copy of it at every hit.
+bool heldAsItIs(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return (c >= u' ' && c <= u'~') || c == u'\t'; });
+}
+
 } // namespace
 
 ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(request))
@@ -189,22 +196,31 @@ std::optional<LineHit> ReplacePattern::last(QStringView line, qsizetype to, bool
     return found;
 }
 
-QString ReplacePattern::replacementOf(QStringView line, const LineHit &hit) const
+void ReplacePattern::appendReplacement(QString &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const
 {
-    if (!m_request.regularExpression)
-        return m_request.with;
-    QString text;
-    for (const auto &part : m_parts) {
-        if (const QString *literal = std::get_if<QString>(&part)) {
-            text += *literal;
-            continue;
+    const qsizetype start = out.size();
+    if (!m_request.regularExpression) {
+        out += m_request.with;
+    } else {
+        for (const auto &part : m_parts) {
+            if (const QString *literal = std::get_if<QString>(&part)) {
+                out += *literal;
+                continue;
+            }
+            // The group's text from the line itself: the searched copy may hold other characters.
+            const int group = std::get<int>(part);
+            if (hit.match.hasCaptured(group))
+                out += line.sliced(hit.match.capturedStart(group), hit.match.capturedLength(group));
         }
-        // The group's text from the line itself: the searched copy may hold other characters.
-        const int group = std::get<int>(part);
-        if (hit.match.hasCaptured(group))
-            text += line.sliced(hit.match.capturedStart(group), hit.match.capturedLength(group));
     }
-    return text;
+    const QStringView replacement = QStringView(out).sliced(start);
+    if (heldAsItIs(replacement))
+        return;
+    // As the document holds it, before what follows the hit.
+    const char16_t next = hit.end < line.size() ? line[hit.end].unicode() : 0;
+    const QString held = codec.storable(replacement, next);
+    out.truncate(start);
+    out += held;
 }
 
 void ReplacePattern::mendJoin(QString &line, qsizetype at, const DocumentCodec &codec)
@@ -215,8 +231,8 @@ void ReplacePattern::mendJoin(QString &line, qsizetype at, const DocumentCodec &
 
 qsizetype ReplacePattern::replaceOne(QString &line, const LineHit &hit, const DocumentCodec &codec) const
 {
-    const char16_t next = hit.end < line.size() ? line[hit.end].unicode() : 0;
-    const QString replacement = codec.storable(replacementOf(line, hit), next);
+    QString replacement;
+    appendReplacement(replacement, line, hit, codec);
     line.replace(hit.start, hit.end - hit.start, replacement);
     mendJoin(line, hit.start, codec);
     return replacement.size();
@@ -236,8 +252,7 @@ qsizetype ReplacePattern::replaceAll(QString &line, const DocumentCodec &codec, 
             out.reserve(line.size() + m_request.with.size());
         out += QStringView(line).sliced(copied, hit->start - copied);
         starts.push_back(out.size());
-        const char16_t next = hit->end < line.size() ? line[hit->end].unicode() : 0;
-        out += codec.storable(replacementOf(line, *hit), next);
+        appendReplacement(out, line, *hit, codec);
         copied = hit->end;
         emptyAtFrom = hit->start != hit->end;
     }

@@ -65,8 +65,8 @@ private:
     std::optional<QString> subjectOf(QStringView line) const;
     std::optional<LineHit> nextIn(QStringView subject, QStringView line, qsizetype from, qsizetype to,
                                   bool emptyAtFrom) const;
-    // The replacement of `hit`, as text from outside, before the document holds it.
-    QString replacementOf(QStringView line, const LineHit &hit) const;
+    // Appends the replacement of `hit` in `line` to `out`, as the document in `codec` holds it.
+    void appendReplacement(QString &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const;
     // Stand-ins right before `at` that text put there would be read back joined with become "?".
     static void mendJoin(QString &line, qsizetype at, const DocumentCodec &codec);
 
