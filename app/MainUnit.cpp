@@ -804,7 +804,7 @@ void TMainForm::ReplaceExecute()
             QString text = line.text;
             const qsizetype length = pattern.replaceOne(text, *hit, codec);
             const int index = MainEdit->LineFromChar(start);
-            MainEdit->Lines()->SetStrings(index, codec.encode(text));
+            MainEdit->Lines()->SetLineText(index, text);
             // The search goes on from after the replacement, or from before it going up.
             const bool down = ReplaceDialogBox->searchDown();
             const DocumentLine changed = DocumentLine::of(MainEdit->document()->findBlock(MainEdit->LineIndex(index)));
@@ -857,7 +857,7 @@ void TMainForm::ReplaceAllExecute()
             const qsizetype from = i == firstLine ? fromOffset : 0;
             qsizetype to = i == lastLine && toOffset >= 0 ? toOffset : text.size();
             if (const qsizetype replaced = pattern.replaceAll(text, codec, from, to)) {
-                MainEdit->Lines()->SetStrings(i, codec.encode(text));
+                MainEdit->Lines()->SetLineText(i, text);
                 count += replaced;
             }
             lastEnd = to;

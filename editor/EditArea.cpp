@@ -125,6 +125,19 @@ void EditLines::SetStrings(int index, const QByteArray &bytes)
     alone.setLine(index, bytes);
 }
 
+void EditLines::SetLineText(int index, const QString &text)
+{
+    if (!isLine(index))
+        return;
+    const qsizetype bytes = m_edit.m_codec.lineBytes(text);
+    if (m_edit.m_rewrite) {
+        m_edit.m_rewrite->setLineText(index, text, bytes);
+        return;
+    }
+    LineRewrite alone(m_edit);
+    alone.setLineText(index, text, bytes);
+}
+
 void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding)
 {
     // The file is read whole before anything changes: a file that cannot be read leaves the

@@ -35,6 +35,9 @@ public:
     // sets the modified flag and puts the caret just after the new text. Outside the text it
     // does nothing. Alone it is one undoable edit; inside a LineRewrite, part of that one.
     void SetStrings(int index, const QByteArray &bytes);
+    // The same for text as the document holds it (what its codec stores, read back as it shows),
+    // as a replacement in the editing area puts it.
+    void SetLineText(int index, const QString &text);
 
     // Reads the file in `encoding`, or in the encoding its bytes are in; the document takes it.
     void LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding = std::nullopt);

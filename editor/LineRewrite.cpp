@@ -122,8 +122,12 @@ QString LineRewrite::lineText(int index)
 
 void LineRewrite::setLine(int index, const QByteArray &bytes)
 {
+    setLineText(index, m_edit.m_codec.decode(std::string_view(bytes.constData(), size_t(bytes.size()))), bytes.size());
+}
+
+void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
+{
     const QScopedValueRollback busy(m_busy, true);
-    QString text = m_edit.m_codec.decode(std::string_view(bytes.constData(), size_t(bytes.size())));
     // Only lines before this one have changed since the copy was taken: it still knows this one.
     const bool known = m_snapshot && index > m_lastWritten;
     // Where the line is held as pieces, or must be, lines and blocks are counted apart: the line
@@ -171,7 +175,7 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
         if (pieces)
             m_lengthsTold = false;
         else if (m_lengthsTold)
-            m_edit.m_tally->setLineBytes(known ? m_snapshot->firstBlock(index) + m_blockShift : index, int(bytes.size()));
+            m_edit.m_tally->setLineBytes(known ? m_snapshot->firstBlock(index) + m_blockShift : index, int(bytes));
         if (m_snapshot) {
             m_written[size_t(index)] = true;
             m_lastWritten = std::max(m_lastWritten, index);

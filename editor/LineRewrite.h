@@ -38,6 +38,8 @@ private:
     QString lineText(int index);
     // Writes line `index`, which must exist.
     void setLine(int index, const QByteArray &bytes);
+    // The same with the line's text, which the document's codec holds as `bytes` bytes.
+    void setLineText(int index, QString text, qsizetype bytes);
 
     // The copy of the text, taken now if it is not yet.
     const LineSnapshot &snapshot();

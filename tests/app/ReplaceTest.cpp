@@ -398,6 +398,12 @@ void ReplaceTest::bytesBesideTheHitsStay()
     press(fillIn(window, what, with, {.regularExpression = regularExpression}), "replaceAll");
     QCOMPARE(window.edit()->Text(), replaced);
     QCOMPARE(window.edit()->TextLength(), replaced.size());
+    // What shows is what the bytes read back as.
+    const EditLines *lines = window.edit()->Lines();
+    for (int i = 0; i < lines->Count(); ++i) {
+        const QByteArray bytes = lines->Strings(i);
+        QCOMPARE(lines->LineText(i), window.edit()->Codec().decode(std::string_view(bytes.constData(), size_t(bytes.size()))));
+    }
     window.edit()->undo();
     QCOMPARE(window.edit()->Text(), file);
 }
