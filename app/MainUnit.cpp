@@ -767,8 +767,12 @@ void TMainForm::showNotFound(const QString &what)
 void TMainForm::selectNextHit(const ReplacePattern &pattern)
 {
     const bool down = ReplaceDialogBox->searchDown();
-    const QTextCursor hit =
-        findInWholeText([&] { return findPattern(MainEdit->document(), MainEdit->textCursor(), pattern, down); });
+    QTextCursor hit;
+    {
+        // A pattern is matched line by line: through a million lines, about a second.
+        WaitCursor wait;
+        hit = findInWholeText([&] { return findPattern(MainEdit->document(), MainEdit->textCursor(), pattern, down); });
+    }
     if (hit.isNull()) {
         showNotFound(pattern.request().what);
         return;

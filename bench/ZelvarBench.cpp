@@ -351,6 +351,48 @@ void BM_ReplaceAllAndUndo(benchmark::State &state)
     setDocumentCounters(state, document);
 }
 
+// すべて置換 of a regular expression in a minified file, one line of 20 MB held as pieces with a
+// hit every 48 characters, and its undo: each hit is matched from where the last one ended,
+// never across the whole line again.
+void BM_ReplaceAllInOneLongLine(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("minified.txt"));
+    const qsizetype hits = 20 * 1024 * 1024 / 48;
+    const QByteArray text = Cp932Codec::instance().encode(
+        QString::fromUtf8("var x1=\"日本語テキスト\";function f(a,b){return a+b};").repeated(hits));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        state.SkipWithError("cannot write the long line");
+        return;
+    }
+    file.close();
+    const QString expected = QStringLiteral("%1個の文字列を置換しました。").arg(hits);
+    for (auto _ : state) {
+        QString message;
+        auto form = std::make_unique<TMainForm>();
+        form->messageBoxes().setResponder([&message](const QString &text, const QString &, unsigned) {
+            message = text;
+            return 1;
+        });
+        showAtWindowSize(*form);
+        TMainForm::TestAccess window(*form);
+        loadWhole(*window.MainEdit, path);
+        ReplaceDialog *box = window.ReplaceDialogBox;
+        box->findChild<QLineEdit *>(QStringLiteral("findWhat"))->setText(QStringLiteral("return (\\w)\\+(\\w)"));
+        box->findChild<QLineEdit *>(QStringLiteral("replaceWith"))->setText(QStringLiteral("return \\2-\\1"));
+        box->findChild<QCheckBox *>(QStringLiteral("regularExpression"))->setChecked(true);
+        report(state, timeCall([&] { window.ReplaceAllExecute(); }));
+        if (message != expected)
+            state.SkipWithError(("unexpected result: " + message).toStdString().c_str());
+        const CallTime undo = timeCall([&] { window.MainEdit->undo(); });
+        state.counters["undo_ms"] = undo.seconds * 1e3;
+        if (window.MainEdit->Text() != text)
+            state.SkipWithError("the undo did not bring the text back");
+    }
+    state.counters["file_MB"] = double(text.size()) / 1e6;
+}
+
 void BM_Save(benchmark::State &state)
 {
     auto edit = shownEditArea();
@@ -531,6 +573,7 @@ BENCHMARK(BM_LoadOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { who
 BENCHMARK(BM_SwapAndUndo)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_SwapAndUndoWithLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_ReplaceAllAndUndo)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
+BENCHMARK(BM_ReplaceAllInOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_WidthChange)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_ByteTotalAfterEdit)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);

@@ -154,7 +154,10 @@ std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView l
         return std::nullopt;
     }
     for (qsizetype offset = from; offset <= subject.size();) {
-        QRegularExpressionMatch match = m_expression.match(subject, offset);
+        // PCRE would check the whole subject at each match, which on a line of megabytes with
+        // many hits takes minutes; subjectOf has made it valid UTF-16.
+        QRegularExpressionMatch match = m_expression.match(subject, offset, QRegularExpression::NormalMatch,
+                                                           QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch())
             return std::nullopt;
         const qsizetype start = match.capturedStart();
