@@ -832,7 +832,7 @@ void TMainForm::ReplaceAllExecute()
                    QStringLiteral("置換"), mb::Ok | mb::IconInformation);
         return;
     }
-    WaitCursor wait;
+    std::optional<WaitCursor> wait(std::in_place);
     MainEdit->FinishFill();
     const DocumentCodec &codec = MainEdit->Codec();
     // The lines to go through and where in the first and the last the range starts and ends.
@@ -875,6 +875,7 @@ void TMainForm::ReplaceAllExecute()
         replaced.setPosition(last.positionOf(int(lastEnd), true), QTextCursor::KeepAnchor);
         MainEdit->setTextCursor(replaced);
     }
+    wait.reset();
     if (count == 0) {
         showNotFound(pattern.request().what);
         return;
