@@ -70,7 +70,9 @@ ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(req
         options |= QRegularExpression::CaseInsensitiveOption;
     m_expression = QRegularExpression(m_request.what, options);
     if (!m_expression.isValid()) {
-        const qsizetype at = std::clamp<qsizetype>(m_expression.patternErrorOffset() + 1, 1, std::max<qsizetype>(1, m_request.what.size()));
+        // Where PCRE stopped, counted from 1 and within the pattern.
+        const qsizetype at = std::clamp<qsizetype>(m_expression.patternErrorOffset() + 1, 1,
+                                                   std::max<qsizetype>(1, m_request.what.size()));
         throw UserError(QStringLiteral("検索する正規表現が正しくありません（%1 文字目の付近）。\n\n%2\n\n詳細: %3")
                             .arg(at)
                             .arg(m_request.what, m_expression.errorString()));
