@@ -2,9 +2,12 @@
 
 #include "app/FindDialog.h"
 #include "app/OpenWindows.h"
+#include "app/ReplaceDialog.h"
 #include "app/SessionRequest.h"
 #include "app/Version.h"
 #include "document/DocumentCodec.h"
+#include "document/DocumentLine.h"
+#include "document/ReplacePattern.h"
 #include "document/TextSearch.h"
 #include "document/UserError.h"
 #include "editor/DroppedFile.h"
@@ -793,6 +796,7 @@ void TMainForm::UpdateActions()
     SearchFindNext->setEnabled(focused && hasText);
     SearchFindPrevious->setEnabled(focused && hasText);
     SearchGoToLine->setEnabled(focused);
+    ActionReplace->setEnabled(whole && focused && hasText);
     for (QAction *action : {ActionSave, ActionSaveAs, ActionReopen, ActionSaveEncoding, ActionLineBreak, ActionCopytoClipboard,
                             ActionZelvar, ActionZelvarSelection})
         action->setEnabled(whole);
@@ -812,19 +816,10 @@ void TMainForm::readClipboardState()
     UpdateActions();
 }
 
-void TMainForm::findNext(std::optional<bool> down)
+QTextCursor TMainForm::findInWholeText(const std::function<QTextCursor()> &find)
 {
-    if (FindDialogBox->findWhat().isEmpty()) {
-        FindDialogBox->present();
-        return;
-    }
-    const bool downward = down.value_or(FindDialogBox->searchDown());
     // The text filled so far starts the whole text: a hit in it going down from the caret, or
     // any hit going up, is the one the whole text gives. Only a search past it waits for the rest.
-    const auto find = [this, downward] {
-        return findText(MainEdit->document(), MainEdit->textCursor(), FindDialogBox->findWhat(),
-                        FindDialogBox->wholeWord(), FindDialogBox->matchCase(), downward);
-    };
     QTextCursor hit = find();
     // A hit at the end of what is in may go on, or have a word go on, in what is still to come.
     const int filledEnd = MainEdit->document()->characterCount() - 1;
@@ -833,9 +828,22 @@ void TMainForm::findNext(std::optional<bool> down)
         MainEdit->FinishFill();
         hit = find();
     }
+    return hit;
+}
+
+void TMainForm::findNext(std::optional<bool> down)
+{
+    if (FindDialogBox->findWhat().isEmpty()) {
+        FindDialogBox->present();
+        return;
+    }
+    const bool downward = down.value_or(FindDialogBox->searchDown());
+    const QTextCursor hit = findInWholeText([this, downward] {
+        return findText(MainEdit->document(), MainEdit->textCursor(), FindDialogBox->findWhat(),
+                        FindDialogBox->wholeWord(), FindDialogBox->matchCase(), downward);
+    });
     if (hit.isNull()) {
-        MessageBox(QStringLiteral("テキストファイル \"%1\" が見つかりません。").arg(FindDialogBox->findWhat()), AppTitle,
-                   mb::Ok | mb::ScreenCentred);
+        showNotFound(FindDialogBox->findWhat());
         return;
     }
     MainEdit->setTextCursor(hit);
@@ -870,6 +878,133 @@ void TMainForm::askGoToLine()
     dialog.setCancelButtonText(QStringLiteral("キャンセル"));
     if (dialog.exec() == QDialog::Accepted)
         GoToLine(dialog.intValue());
+}
+
+void TMainForm::showNotFound(const QString &what)
+{
+    MessageBox(QStringLiteral("テキストファイル \"%1\" が見つかりません。").arg(what), AppTitle, mb::Ok | mb::ScreenCentred);
+}
+
+// --- Replace ---
+
+void TMainForm::selectNextHit(const ReplacePattern &pattern)
+{
+    const bool down = ReplaceDialogBox->searchDown();
+    QTextCursor hit;
+    {
+        // A pattern is matched line by line: through a million lines, about a second.
+        WaitCursor wait;
+        hit = findInWholeText([&] { return findPattern(MainEdit->document(), MainEdit->textCursor(), pattern, down); });
+    }
+    if (hit.isNull()) {
+        showNotFound(pattern.request().what);
+        return;
+    }
+    MainEdit->setTextCursor(hit);
+}
+
+void TMainForm::ReplaceFindNext()
+{
+    selectNextHit(ReplacePattern(ReplaceDialogBox->request()));
+}
+
+void TMainForm::ReplaceExecute()
+{
+    // A pattern that is not valid stops here, before anything changes.
+    const ReplacePattern pattern(ReplaceDialogBox->request());
+    if (MainEdit->Filling()) {
+        WaitCursor wait;
+        MainEdit->FinishFill();
+    }
+    // The selection is replaced where it is a hit, within one line; otherwise the next hit is
+    // only found.
+    const QTextCursor selection = MainEdit->textCursor();
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    const DocumentLine line = DocumentLine::of(MainEdit->document()->findBlock(start));
+    if (end <= line.positionOf(int(line.text.size()), true)) {
+        const int from = line.offsetOf(start);
+        const int to = line.offsetOf(end);
+        const std::optional<LineHit> hit = pattern.next(line.text, from, to);
+        if (hit && hit->start == from && hit->end == to) {
+            const DocumentCodec &codec = MainEdit->Codec();
+            QString text = line.text;
+            const qsizetype length = pattern.replaceOne(text, *hit, codec);
+            const int index = MainEdit->LineFromChar(start);
+            MainEdit->Lines()->SetLineText(index, text);
+            // The search goes on from after the replacement, or from before it going up.
+            const bool down = ReplaceDialogBox->searchDown();
+            const DocumentLine changed = DocumentLine::of(MainEdit->document()->findBlock(MainEdit->LineIndex(index)));
+            QTextCursor caret = MainEdit->textCursor();
+            caret.setPosition(changed.positionOf(int(down ? from + length : from), down));
+            MainEdit->setTextCursor(caret);
+        }
+    }
+    selectNextHit(pattern);
+}
+
+void TMainForm::ReplaceAllExecute()
+{
+    const ReplacePattern pattern(ReplaceDialogBox->request());
+    const bool selectionOnly = ReplaceDialogBox->selectionOnly();
+    // Where the selection starts and ends now: a cursor would move with the edits.
+    const int start = MainEdit->textCursor().selectionStart();
+    const int end = MainEdit->textCursor().selectionEnd();
+    if (selectionOnly && start == end) {
+        MessageBox(QStringLiteral("置換する範囲が選択されていません。\n\n範囲を選択してから「すべて置換」を選んで下さい。"),
+                   QStringLiteral("置換"), mb::Ok | mb::IconInformation);
+        return;
+    }
+    std::optional<WaitCursor> wait(std::in_place);
+    MainEdit->FinishFill();
+    const DocumentCodec &codec = MainEdit->Codec();
+    // The lines to go through and where in the first and the last the range starts and ends.
+    int firstLine = 0;
+    int lastLine = MainEdit->Lines()->Count() - 1;
+    int fromOffset = 0;
+    int toOffset = -1;
+    if (selectionOnly) {
+        const QTextDocument *document = MainEdit->document();
+        firstLine = MainEdit->LineFromChar(start);
+        lastLine = MainEdit->LineFromChar(end);
+        fromOffset = DocumentLine::of(document->findBlock(start)).offsetOf(start);
+        toOffset = DocumentLine::of(document->findBlock(end)).offsetOf(end);
+        // Lines selected whole end at the start of the next line, which is not among them.
+        if (toOffset == 0 && lastLine > firstLine) {
+            --lastLine;
+            toOffset = -1;
+        }
+    }
+    long long count = 0;
+    qsizetype lastEnd = 0;
+    {
+        LineRewrite rewrite(*MainEdit);
+        for (int i = firstLine; i <= lastLine; ++i) {
+            QString text = MainEdit->Lines()->LineText(i);
+            const qsizetype from = i == firstLine ? fromOffset : 0;
+            qsizetype to = i == lastLine && toOffset >= 0 ? toOffset : text.size();
+            if (const qsizetype replaced = pattern.replaceAll(text, codec, from, to)) {
+                MainEdit->Lines()->SetLineText(i, text);
+                count += replaced;
+            }
+            lastEnd = to;
+        }
+    }
+    if (selectionOnly && count > 0) {
+        // The selection holds what it held, replaced.
+        const DocumentLine last = DocumentLine::of(MainEdit->document()->findBlock(MainEdit->LineIndex(lastLine)));
+        QTextCursor replaced = MainEdit->textCursor();
+        replaced.setPosition(start);
+        replaced.setPosition(last.positionOf(int(lastEnd), true), QTextCursor::KeepAnchor);
+        MainEdit->setTextCursor(replaced);
+    }
+    wait.reset();
+    if (count == 0) {
+        showNotFound(pattern.request().what);
+        return;
+    }
+    MessageBox(QStringLiteral("%1個の文字列を置換しました。").arg(count), QString::fromUtf8(zelvar::swapText::doneCaption),
+               mb::Ok | mb::IconInformation);
 }
 
 // --- Help, version, copy all ---

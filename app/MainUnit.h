@@ -19,11 +19,14 @@
 class DocumentCodec;
 class EditArea;
 class FindDialog;
+class ReplaceDialog;
+class ReplacePattern;
 class QAction;
 class QFileDialog;
 class QLabel;
 class QMenu;
 class QSessionManager;
+class QTextCursor;
 class SessionRequest;
 class QToolBar;
 class QToolButton;
@@ -97,6 +100,7 @@ private:
     QFileDialog *OpenDialog();
     QFileDialog *SaveDialog();
     FindDialog *FindDialogBox = nullptr;
+    ReplaceDialog *ReplaceDialogBox = nullptr;
 
     // Commands
     QAction *ActionNew = nullptr;
@@ -138,6 +142,7 @@ private:
     QAction *SearchFindNext = nullptr;
     QAction *SearchFindPrevious = nullptr;
     QAction *SearchGoToLine = nullptr;
+    QAction *ActionReplace = nullptr;
     QAction *ActionZelvar = nullptr;
     QAction *ActionZelvarSelection = nullptr;
     QAction *ActionHelp = nullptr;
@@ -246,6 +251,18 @@ private:
     void findNext(std::optional<bool> down = std::nullopt);
     // Asks for a line number and goes there.
     void askGoToLine();
+    // The plain box that says `what` was not found.
+    void showNotFound(const QString &what);
+    // The hit `find` gives in the text filled so far, or in the whole text where the hit may go
+    // on in what is still to come.
+    QTextCursor findInWholeText(const std::function<QTextCursor()> &find);
+    // The replace box's commands: find the next hit; replace the selected hit and find the next;
+    // replace every hit of the text, or of the selection, as one undo step.
+    void ReplaceFindNext();
+    void ReplaceExecute();
+    void ReplaceAllExecute();
+    // Selects the next hit of `pattern` in the replace box's direction, or says there is none.
+    void selectNextHit(const ReplacePattern &pattern);
     void readClipboardState();
     void followFocus(QWidget *now);
     void commitData(QSessionManager &manager);

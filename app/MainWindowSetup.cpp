@@ -5,6 +5,7 @@
 
 #include "app/FindDialog.h"
 #include "app/OpenWindows.h"
+#include "app/ReplaceDialog.h"
 #include "app/StatusPanel.h"
 #include "app/StatusRow.h"
 #include "app/ToolTipTiming.h"
@@ -222,6 +223,8 @@ void TMainForm::createActions()
          "", [](TMainForm &f) { f.findNext(false); }},
         {&TMainForm::SearchGoToLine, "SearchGoToLine", "行へ移動(&G)...", "行へ移動|指定した行へカーソルを移動する", "Ctrl+G", "",
          [](TMainForm &f) { f.askGoToLine(); }},
+        {&TMainForm::ActionReplace, "ActionReplace", "置換(&R)...", "置換|指定された文字列を別の文字列に置き換える", "Ctrl+H", "",
+         [](TMainForm &f) { f.ReplaceDialogBox->present(); }},
         {&TMainForm::ActionZelvar, "ActionZelvar", "イコール両辺置換", "イコール記号の右辺と左辺を入れ替えます。", "Ctrl+E", "zelvar",
          [](TMainForm &f) { f.ActionZelvarExecute(); }},
         {&TMainForm::ActionZelvarSelection, "ActionZelvarSelection", "選択範囲の両辺置換(&S)",
@@ -282,7 +285,7 @@ void TMainForm::createMenus()
 
     QMenu *search = menuBar()->addMenu(QStringLiteral("検索(&S)"));
     search->setObjectName(QStringLiteral("MenuSearch"));
-    fill(search, {SearchFind1, SearchFindNext, SearchFindPrevious, nullptr, SearchGoToLine});
+    fill(search, {SearchFind1, SearchFindNext, SearchFindPrevious, ActionReplace, nullptr, SearchGoToLine});
 
     // The swap item takes Z as its access key in this menu; its key stays with the command.
     QMenu *work = menuBar()->addMenu(QStringLiteral("処理(&W)"));
@@ -430,6 +433,19 @@ void TMainForm::createDialogs()
 {
     FindDialogBox = new FindDialog(this);
     connect(FindDialogBox, &FindDialog::findNextRequested, this, [this] { runCommand([this] { findNext(); }); });
+    ReplaceDialogBox = new ReplaceDialog(this);
+    // A box the command shows gives the keyboard back to the main window when it closes: the
+    // replace box takes it again, to go on from there.
+    const auto fromReplaceBox = [this](void (TMainForm::*command)()) {
+        return [this, command] {
+            runCommand([this, command] { (this->*command)(); });
+            if (ReplaceDialogBox->isVisible())
+                ReplaceDialogBox->activateWindow();
+        };
+    };
+    connect(ReplaceDialogBox, &ReplaceDialog::findNextRequested, this, fromReplaceBox(&TMainForm::ReplaceFindNext));
+    connect(ReplaceDialogBox, &ReplaceDialog::replaceRequested, this, fromReplaceBox(&TMainForm::ReplaceExecute));
+    connect(ReplaceDialogBox, &ReplaceDialog::replaceAllRequested, this, fromReplaceBox(&TMainForm::ReplaceAllExecute));
     // The open dialog starts on all files, the save dialog on text files; each then offers what
     // was last confirmed in it.
     m_openMemory = {QDir::currentPath(), {}, QString::fromUtf8(fileFilters[0])};

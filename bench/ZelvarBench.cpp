@@ -2,6 +2,7 @@
 // byte total after an edit and the swap rule alone, each next to the floor Qt itself sets.
 
 #include "app/MainUnit.h"
+#include "app/ReplaceDialog.h"
 #include "bench/BenchText.h"
 #include "bytes/Encoding.h"
 #include "bytes/Lines.h"
@@ -15,7 +16,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -318,6 +321,78 @@ void BM_SwapAndUndoWithLongLine(benchmark::State &state)
     swapAndUndo(state, Document::withLongLine(), benchtext::defaultLines + 1);
 }
 
+// すべて置換 over the whole text, every line holding hits (each of its "_"), then its undo, reported
+// as the swap's: state.range(0) 0 replaces the text "_", 1 the regular expression
+// "(\w+)_(\d+)" with its groups swapped.
+void BM_ReplaceAllAndUndo(benchmark::State &state)
+{
+    const Document &document = Document::get();
+    const bool regularExpression = state.range(0) == 1;
+    const QString expected = QStringLiteral("%1個の文字列を置換しました。").arg(document.text.count(u'_'));
+    for (auto _ : state) {
+        QString message;
+        auto form = loadedForm(&message, document);
+        TMainForm::TestAccess window(*form);
+        ReplaceDialog *box = window.ReplaceDialogBox;
+        box->findChild<QLineEdit *>(QStringLiteral("findWhat"))
+            ->setText(regularExpression ? QStringLiteral("(\\w+)_(\\d+)") : QStringLiteral("_"));
+        box->findChild<QLineEdit *>(QStringLiteral("replaceWith"))
+            ->setText(regularExpression ? QStringLiteral("\\2_\\1") : QStringLiteral("-"));
+        box->findChild<QCheckBox *>(QStringLiteral("regularExpression"))->setChecked(regularExpression);
+        report(state, timeCall([&] { window.ReplaceAllExecute(); }));
+        if (message != expected)
+            state.SkipWithError(("unexpected result: " + message).toStdString().c_str());
+        const CallTime undo = timeCall([&] { window.MainEdit->undo(); });
+        state.counters["undo_ms"] = undo.seconds * 1e3;
+        state.counters["undo_cpu_ms"] = undo.cpuSeconds * 1e3;
+        if (window.MainEdit->Text() != document.bytes)
+            state.SkipWithError("the undo did not bring the text back");
+    }
+    setDocumentCounters(state, document);
+}
+
+// すべて置換 of a regular expression in a minified file, one line of 20 MB held as pieces with a
+// hit every 48 characters, and its undo: each hit is matched from where the last one ended,
+// never across the whole line again.
+void BM_ReplaceAllInOneLongLine(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("minified.txt"));
+    const qsizetype hits = 20 * 1024 * 1024 / 48;
+    const QByteArray text = Cp932Codec::instance().encode(
+        QString::fromUtf8("var x1=\"日本語テキスト\";function f(a,b){return a+b};").repeated(hits));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        state.SkipWithError("cannot write the long line");
+        return;
+    }
+    file.close();
+    const QString expected = QStringLiteral("%1個の文字列を置換しました。").arg(hits);
+    for (auto _ : state) {
+        QString message;
+        auto form = std::make_unique<TMainForm>();
+        form->messageBoxes().setResponder([&message](const QString &text, const QString &, unsigned) {
+            message = text;
+            return 1;
+        });
+        showAtWindowSize(*form);
+        TMainForm::TestAccess window(*form);
+        loadWhole(*window.MainEdit, path);
+        ReplaceDialog *box = window.ReplaceDialogBox;
+        box->findChild<QLineEdit *>(QStringLiteral("findWhat"))->setText(QStringLiteral("return (\\w)\\+(\\w)"));
+        box->findChild<QLineEdit *>(QStringLiteral("replaceWith"))->setText(QStringLiteral("return \\2-\\1"));
+        box->findChild<QCheckBox *>(QStringLiteral("regularExpression"))->setChecked(true);
+        report(state, timeCall([&] { window.ReplaceAllExecute(); }));
+        if (message != expected)
+            state.SkipWithError(("unexpected result: " + message).toStdString().c_str());
+        const CallTime undo = timeCall([&] { window.MainEdit->undo(); });
+        state.counters["undo_ms"] = undo.seconds * 1e3;
+        if (window.MainEdit->Text() != text)
+            state.SkipWithError("the undo did not bring the text back");
+    }
+    state.counters["file_MB"] = double(text.size()) / 1e6;
+}
+
 void BM_Save(benchmark::State &state)
 {
     auto edit = shownEditArea();
@@ -497,6 +572,8 @@ ZELVAR_EACH_ENCODING(ZELVAR_OPEN_IN)
 BENCHMARK(BM_LoadOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_SwapAndUndo)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_SwapAndUndoWithLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
+BENCHMARK(BM_ReplaceAllAndUndo)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
+BENCHMARK(BM_ReplaceAllInOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_WidthChange)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_ByteTotalAfterEdit)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);

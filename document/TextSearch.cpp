@@ -1,14 +1,15 @@
 #include "document/TextSearch.h"
 
 #include "document/Cp932Codec.h"
+#include "document/DocumentLine.h"
 #include "document/LinePieces.h"
+#include "document/ReplacePattern.h"
 
 #include <QString>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -24,48 +25,7 @@ bool hasPieces(const QTextDocument *document)
     });
 }
 
-// A whole line: its blocks' text joined, and where each block starts in it and in the document.
-struct Line {
-    QTextBlock first;
-    QTextBlock last;
-    QString text;
-    std::vector<int> starts;
-    std::vector<int> positions;
-};
-
-Line lineOf(QTextBlock block)
-{
-    while (linepieces::isJoined(block) && block.previous().isValid())
-        block = block.previous();
-    Line line{block, block, {}, {}, {}};
-    for (;;) {
-        line.starts.push_back(int(line.text.size()));
-        line.positions.push_back(block.position());
-        line.text += block.text();
-        line.last = block;
-        const QTextBlock next = block.next();
-        if (!next.isValid() || !linepieces::isJoined(next))
-            return line;
-        block = next;
-    }
-}
-
-int offsetOf(const Line &line, int position)
-{
-    const size_t k = size_t(std::upper_bound(line.positions.begin(), line.positions.end(), position) - line.positions.begin()) - 1;
-    return line.starts[k] + (position - line.positions[k]);
-}
-
-// Where `offset` of the line is in the document; an end at the edge of two blocks stays in the first.
-int positionOf(const Line &line, int offset, bool end)
-{
-    const auto after = end && offset > 0 ? std::lower_bound(line.starts.begin(), line.starts.end(), offset)
-                                         : std::upper_bound(line.starts.begin(), line.starts.end(), offset);
-    const size_t k = size_t(after - line.starts.begin()) - 1;
-    return line.positions[k] + (offset - line.starts[k]);
-}
-
-bool findInLine(const Line &line, const QString &what, int offset, QTextDocument::FindFlags flags, QTextCursor &hit)
+bool findInLine(const DocumentLine &line, const QString &what, int offset, QTextDocument::FindFlags flags, QTextCursor &hit)
 {
     QString text = line.text;
     text.replace(QChar::Nbsp, u' ');
@@ -84,8 +44,8 @@ bool findInLine(const Line &line, const QString &what, int offset, QTextDocument
         }
         // A cursor on a document it only selects in, as QTextDocument::find makes it.
         hit = QTextCursor(const_cast<QTextDocument *>(line.first.document()));
-        hit.setPosition(positionOf(line, int(at), false));
-        hit.setPosition(positionOf(line, int(end), true), QTextCursor::KeepAnchor);
+        hit.setPosition(line.positionOf(int(at), false));
+        hit.setPosition(line.positionOf(int(end), true), QTextCursor::KeepAnchor);
         return true;
     }
     return false;
@@ -103,15 +63,15 @@ QTextCursor find(const QTextDocument *document, const QString &what, int from, Q
     const int at = backward ? from - 1 : from;
     if (at < 0)
         return {};
-    Line line = lineOf(document->findBlock(at));
-    int offset = offsetOf(line, at);
+    DocumentLine line = DocumentLine::of(document->findBlock(at));
+    int offset = line.offsetOf(at);
     for (QTextCursor hit;;) {
         if (findInLine(line, what, offset, flags, hit))
             return hit;
         const QTextBlock next = backward ? line.first.previous() : line.last.next();
         if (!next.isValid())
             return {};
-        line = lineOf(next);
+        line = DocumentLine::of(next);
         offset = backward ? int(line.text.size()) - 1 : 0;
     }
 }
@@ -164,4 +124,34 @@ QTextCursor findText(const QTextDocument *document, const QTextCursor &selection
     if (down)
         return withSelector(document, find(document, what, selection.isNull() ? 0 : selection.selectionEnd(), flags));
     return findUpward(document, selection.selectionStart(), what, flags);
+}
+
+QTextCursor findPattern(const QTextDocument *document, const QTextCursor &selection, const ReplacePattern &pattern,
+                        bool down)
+{
+    const ReplaceRequest &request = pattern.request();
+    if (!request.regularExpression)
+        return findText(document, selection, request.what, request.wholeWord, request.matchCase, down);
+    const auto selected = [document](const DocumentLine &line, const LineHit &hit) {
+        QTextCursor cursor(const_cast<QTextDocument *>(document));
+        cursor.setPosition(line.positionOf(int(hit.start), false));
+        cursor.setPosition(line.positionOf(int(hit.end), true), QTextCursor::KeepAnchor);
+        return cursor;
+    };
+    const int at = down ? selection.selectionEnd() : selection.selectionStart();
+    DocumentLine line = DocumentLine::of(document->findBlock(at));
+    int offset = line.offsetOf(at);
+    bool emptyHere = selection.hasSelection();
+    for (;;) {
+        const std::optional<LineHit> hit = down ? pattern.next(line.text, offset, line.text.size(), emptyHere)
+                                                : pattern.last(line.text, offset, emptyHere);
+        if (hit)
+            return selected(line, *hit);
+        const QTextBlock next = down ? line.last.next() : line.first.previous();
+        if (!next.isValid())
+            return {};
+        line = DocumentLine::of(next);
+        offset = down ? 0 : int(line.text.size());
+        emptyHere = true;
+    }
 }

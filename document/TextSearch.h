@@ -4,6 +4,7 @@
 
 class QString;
 class QTextDocument;
+class ReplacePattern;
 
 // Finds `what` in `document`, going down from the end of `selection` (or its caret) or up from
 // its start; the search stops at the end or the start of the text instead of wrapping round.
@@ -14,3 +15,9 @@ class QTextDocument;
 // Returns a cursor selecting the hit, or a null cursor when there is none or `what` is empty.
 QTextCursor findText(const QTextDocument *document, const QTextCursor &selection,
                      const QString &what, bool wholeWord, bool matchCase, bool down);
+
+// The same for the replace box's `pattern`: text as findText finds it; a regular expression line
+// by line by the same rules, a hit never reaching into the next line. An empty hit (of a
+// pattern such as "^") where the caret stands is passed over.
+QTextCursor findPattern(const QTextDocument *document, const QTextCursor &selection, const ReplacePattern &pattern,
+                        bool down);

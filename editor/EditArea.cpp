@@ -104,6 +104,15 @@ QByteArray EditLines::Strings(int index) const
     return m_edit.lineBytes(index);
 }
 
+QString EditLines::LineText(int index) const
+{
+    if (!isLine(index))
+        return {};
+    if (m_edit.m_rewrite)
+        return m_edit.m_rewrite->lineText(index);
+    return m_edit.lineText(index);
+}
+
 void EditLines::SetStrings(int index, const QByteArray &bytes)
 {
     if (!isLine(index))
@@ -114,6 +123,19 @@ void EditLines::SetStrings(int index, const QByteArray &bytes)
     }
     LineRewrite alone(m_edit);
     alone.setLine(index, bytes);
+}
+
+void EditLines::SetLineText(int index, const QString &text)
+{
+    if (!isLine(index))
+        return;
+    const qsizetype bytes = m_edit.m_codec.lineBytes(text);
+    if (m_edit.m_rewrite) {
+        m_edit.m_rewrite->setLineText(index, text, bytes);
+        return;
+    }
+    LineRewrite alone(m_edit);
+    alone.setLineText(index, text, bytes);
 }
 
 void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding)
@@ -368,13 +390,18 @@ std::pair<int, int> EditArea::lineRange(int index) const
 
 QByteArray EditArea::lineBytes(int index) const
 {
+    return m_codec.encode(lineText(index));
+}
+
+QString EditArea::lineText(int index) const
+{
     const QTextBlock first = document()->findBlockByNumber(m_tally->firstBlockOfLine(index));
-    if (m_tally->joinedCount() == 0)
-        return m_codec.encode(first.text());
     QString line = first.text();
+    if (m_tally->joinedCount() == 0)
+        return line;
     for (QTextBlock next = first.next(); next.isValid() && linepieces::isJoined(next); next = next.next())
         line += next.text();
-    return m_codec.encode(line);
+    return line;
 }
 
 void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> lineBytes,

@@ -29,10 +29,15 @@ public:
     int Count() const;
     // Line `index` without its break; empty outside the text.
     QByteArray Strings(int index) const;
+    // The same line as the area shows it, the pieces of a long line joined.
+    QString LineText(int index) const;
     // Replaces the text of line `index`, leaving every other line and every break as it was;
     // sets the modified flag and puts the caret just after the new text. Outside the text it
     // does nothing. Alone it is one undoable edit; inside a LineRewrite, part of that one.
     void SetStrings(int index, const QByteArray &bytes);
+    // The same for text as the document holds it (what its codec stores, read back as it shows),
+    // as a replacement in the editing area puts it.
+    void SetLineText(int index, const QString &text);
 
     // Reads the file in `encoding`, or in the encoding its bytes are in; the document takes it.
     void LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding = std::nullopt);
@@ -199,6 +204,8 @@ private:
     void endFill(bool finished);
     // Line `index`, which must exist, in the document's encoding, read from the document.
     QByteArray lineBytes(int index) const;
+    // The same line's text, its pieces joined.
+    QString lineText(int index) const;
     // Where line `index` starts, and how many characters it spans, the breaks between its pieces
     // included.
     std::pair<int, int> lineRange(int index) const;

@@ -87,7 +87,7 @@ void LineRewrite::forgetLines()
     m_written.clear();
 }
 
-QByteArray LineRewrite::line(int index)
+const LineSnapshot &LineRewrite::snapshot()
 {
     if (!m_snapshot) {
         m_snapshot.emplace(m_edit.document()->toRawText(), m_edit.m_tally->joinedBlocks());
@@ -96,20 +96,38 @@ QByteArray LineRewrite::line(int index)
         m_shift = 0;
         m_blockShift = 0;
     }
+    return *m_snapshot;
+}
+
+QByteArray LineRewrite::line(int index)
+{
+    const LineSnapshot &copy = snapshot();
     if (m_written[size_t(index)])
         return m_edit.lineBytes(index);
-    const QStringView line = m_snapshot->line(index);
-    if (!m_snapshot->hasPieces())
-        return m_edit.m_codec.encode(line);
-    QString whole = line.toString();
-    whole.remove(QChar::ParagraphSeparator);
-    return m_edit.m_codec.encode(whole);
+    if (!copy.hasPieces())
+        return m_edit.m_codec.encode(copy.line(index));
+    return m_edit.m_codec.encode(lineText(index));
+}
+
+QString LineRewrite::lineText(int index)
+{
+    const LineSnapshot &copy = snapshot();
+    if (m_written[size_t(index)])
+        return m_edit.lineText(index);
+    QString whole = copy.line(index).toString();
+    if (copy.hasPieces())
+        whole.remove(QChar::ParagraphSeparator);
+    return whole;
 }
 
 void LineRewrite::setLine(int index, const QByteArray &bytes)
 {
+    setLineText(index, m_edit.m_codec.decode(std::string_view(bytes.constData(), size_t(bytes.size()))), bytes.size());
+}
+
+void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
+{
     const QScopedValueRollback busy(m_busy, true);
-    QString text = m_edit.m_codec.decode(std::string_view(bytes.constData(), size_t(bytes.size())));
     // Only lines before this one have changed since the copy was taken: it still knows this one.
     const bool known = m_snapshot && index > m_lastWritten;
     // Where the line is held as pieces, or must be, lines and blocks are counted apart: the line
@@ -157,7 +175,7 @@ void LineRewrite::setLine(int index, const QByteArray &bytes)
         if (pieces)
             m_lengthsTold = false;
         else if (m_lengthsTold)
-            m_edit.m_tally->setLineBytes(known ? m_snapshot->firstBlock(index) + m_blockShift : index, int(bytes.size()));
+            m_edit.m_tally->setLineBytes(known ? m_snapshot->firstBlock(index) + m_blockShift : index, int(bytes));
         if (m_snapshot) {
             m_written[size_t(index)] = true;
             m_lastWritten = std::max(m_lastWritten, index);

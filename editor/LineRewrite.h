@@ -32,11 +32,17 @@ protected:
 
 private:
     friend class EditLines;
-    // Line `index`, which must exist, in Shift-JIS.
+    // Line `index`, which must exist, in the document's encoding.
     QByteArray line(int index);
+    // The same line's text, its pieces joined.
+    QString lineText(int index);
     // Writes line `index`, which must exist.
     void setLine(int index, const QByteArray &bytes);
+    // The same with the line's text, which the document's codec holds as `bytes` bytes.
+    void setLineText(int index, QString text, qsizetype bytes);
 
+    // The copy of the text, taken now if it is not yet.
+    const LineSnapshot &snapshot();
     void openEdit();
     void closeEdit();
     void onContentsChange();

@@ -81,6 +81,16 @@ if swap_long:
     against_fill("  the same with one line of 20,000 characters among them (held as pieces)", swap_long["real_time"],
                  swap_long["cpu_ms"], 1.2)
     against_fill("  its undo", swap_long["undo_ms"], swap_long["undo_cpu_ms"], 1.2)
+for arg, what in ((0, 'the text "_"'), (1, 'the regular expression "(\\w+)_(\\d+)" with its groups swapped')):
+    replace_all = find("BM_ReplaceAllAndUndo", arg, aggregate="min")
+    if replace_all:
+        against_fill(f"replace all of {what}, hits on every line", replace_all["real_time"], replace_all["cpu_ms"], 1.2)
+        against_fill("  its undo", replace_all["undo_ms"], replace_all["undo_cpu_ms"], 1.2)
+replace_long = find("BM_ReplaceAllInOneLongLine", aggregate="min")
+if replace_long:
+    row(f"replace all of a regular expression in one line of {replace_long['file_MB']:.0f} MB (a hit every 48 characters); its undo",
+        f"{replace_long['real_time']:.0f} ms; {replace_long['undo_ms']:.0f} ms", "no freeze (<= 5 s)", "",
+        replace_long["real_time"] <= 5000)
 width = find("BM_WidthChange", aggregate="min")
 if width:
     row("window made wider and back with the whole text in; memory taken", f"{width['real_time']:.0f} ms; "

@@ -1,4 +1,5 @@
 #include "app/FindDialog.h"
+#include "app/ReplaceDialog.h"
 #include "tests/app/WindowHarness.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@ private slots:
     void init();
     void whatNeedsTheWholeTextWaitsForIt();
     void findPastTheFilledLinesWaitsForThem();
+    void replaceAllWaitsForTheWholeText();
     void newAndClosingStopTheFill();
 
 private:
@@ -100,6 +102,27 @@ void FillingWindowTest::findPastTheFilledLinesWaitsForThem()
     QVERIFY(window->boxes.isEmpty());
     QCOMPARE(parts.MainEdit->textCursor().selectedText(), QStringLiteral("needle"));
     QCOMPARE(parts.MainEdit->textCursor().blockNumber(), parts.MainEdit->Lines()->Count() - 1);
+}
+
+void FillingWindowTest::replaceAllWaitsForTheWholeText()
+{
+    auto &parts = window->parts;
+    // The box stays open from before: a file opened meanwhile is still going in.
+    parts.ActionReplace->trigger();
+    window->form->OpenFromDesktop(path);
+    QVERIFY(parts.MainEdit->Filling());
+    parts.UpdateActions();
+    QVERIFY(!parts.ActionReplace->isEnabled());
+    parts.ReplaceDialogBox->findChild<QLineEdit *>(QStringLiteral("findWhat"))->setText(QStringLiteral("needle"));
+    parts.ReplaceDialogBox->findChild<QLineEdit *>(QStringLiteral("replaceWith"))->setText(QStringLiteral("pin"));
+    QTest::mouseClick(parts.ReplaceDialogBox->findChild<QPushButton *>(QStringLiteral("replaceAll")), Qt::LeftButton);
+
+    QVERIFY(!parts.MainEdit->Filling());
+    QCOMPARE(window->boxes.size(), 1);
+    QCOMPARE(window->boxes[0].text, QStringLiteral("1個の文字列を置換しました。"));
+    const EditLines *lines = parts.MainEdit->Lines();
+    QCOMPARE(lines->Strings(lines->Count() - 1), QByteArray("pin = 1;"));
+    QCOMPARE(parts.MainEdit->Text(), largeText().replace("needle", "pin"));
 }
 
 void FillingWindowTest::newAndClosingStopTheFill()

@@ -171,6 +171,7 @@ void MainWindowTest::actions_data()
     row("SearchFind1", "検索(&F)...", "Ctrl+F", true, "検索", "指定された文字列を検索する");
     row("SearchFindNext", "次を検索(&N)", "F3", false, "次を検索", "前回の検索文字列を下へ検索する");
     row("SearchFindPrevious", "前を検索(&P)", "Shift+F3", false, "前を検索", "前回の検索文字列を上へ検索する");
+    row("ActionReplace", "置換(&R)...", "Ctrl+H", false, "置換", "指定された文字列を別の文字列に置き換える");
     row("SearchGoToLine", "行へ移動(&G)...", "Ctrl+G", false, "行へ移動", "指定した行へカーソルを移動する");
     row("ActionZelvar", "イコール両辺置換", "Ctrl+E", true, swap, swap);
     const char *selectionSwap = "選択範囲にかかる行だけ、イコール記号の右辺と左辺を入れ替えます。";
@@ -233,7 +234,7 @@ void MainWindowTest::commandLists_data()
     QTest::newRow("line break submenu") << "ActionLineBreakMenu" << QStringList{"ActionBreakCrLf", "ActionBreakLf", "ActionBreakCr"};
     QTest::newRow("edit menu") << "編集(&E)" << editing;
     QTest::newRow("search menu") << "検索(&S)"
-                                 << QStringList{"SearchFind1", "SearchFindNext", "SearchFindPrevious", "-", "SearchGoToLine"};
+                                 << QStringList{"SearchFind1", "SearchFindNext", "SearchFindPrevious", "ActionReplace", "-", "SearchGoToLine"};
     QTest::newRow("work menu") << "処理(&W)" << QStringList{"MenuWorkZelvar", "ActionZelvarSelection"};
     QTest::newRow("help menu") << "ヘルプ(&H)" << QStringList{"ActionHelp", "ActionVerInfo"};
     QTest::newRow("context menu") << "PopupMenu" << editing;

@@ -19,6 +19,7 @@ struct TMainForm::TestAccess {
     QLabel *&StatusPanelBreak = form.StatusPanelBreak;
     QMenu *&PopupMenu = form.PopupMenu;
     FindDialog *&FindDialogBox = form.FindDialogBox;
+    ReplaceDialog *&ReplaceDialogBox = form.ReplaceDialogBox;
     QFileDialog *OpenDialog() { return form.OpenDialog(); }
     QFileDialog *SaveDialog() { return form.SaveDialog(); }
 
@@ -48,6 +49,7 @@ struct TMainForm::TestAccess {
     QAction *&SearchFindNext = form.SearchFindNext;
     QAction *&SearchFindPrevious = form.SearchFindPrevious;
     QAction *&SearchGoToLine = form.SearchGoToLine;
+    QAction *&ActionReplace = form.ActionReplace;
     QAction *&ActionZelvar = form.ActionZelvar;
     QAction *&ActionZelvarSelection = form.ActionZelvarSelection;
     QAction *&ActionHelp = form.ActionHelp;
@@ -64,6 +66,7 @@ struct TMainForm::TestAccess {
     void OpenFile(const QString &path) { form.OpenFile(path); }
     bool SwapLineSides(int index) { return form.SwapLineSides(index); }
     void ActionZelvarExecute() { form.ActionZelvarExecute(); }
+    void ReplaceAllExecute() { form.ReplaceAllExecute(); }
     void CommitSessionData(SessionRequest &request) { form.CommitSessionData(request); }
     void UpdateActions() { form.UpdateActions(); }
     void UpdateStatusBar() { form.UpdateStatusBar(); }

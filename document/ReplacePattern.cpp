@@ -1,0 +1,272 @@
+#include "document/ReplacePattern.h"
+
+#include "document/Cp932Codec.h"
+#include "document/DocumentCodec.h"
+#include "document/UserError.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// QRegularExpression finds nothing in text that is not valid UTF-16, and a byte that was no
+// character shows as a lone low surrogate in a Unicode document. It is searched as a
+// noncharacter that such a document never holds (its bytes are held as stand-ins), of the same
+// length, which only a pattern for any character matches.
+constexpr char16_t loneSurrogateStandIn = 0xFDD0;
+
+bool hasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSurrogate())
+            continue;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else
+            return true;
+    }
+    return false;
+}
+
+bool isWholeWord(QStringView line, qsizetype start, qsizetype end)
+{
+    return (start == 0 || !line[start - 1].isLetterOrNumber()) && (end == line.size() || !line[end].isLetterOrNumber());
+}
+
+bool startsOnSelector(QStringView line, qsizetype at)
+{
+    return at < line.size() && Cp932Codec::isSelector(line[at].unicode());
+}
+
+// The end of a hit that ends on a duplicate code's character, taken past its selector.
+qsizetype withSelector(QStringView line, qsizetype end)
+{
+    while (startsOnSelector(line, end))
+        ++end;
+    return end;
+}
+
+// The offset after the character at `at`, a surrogate pair whole.
+qsizetype afterCharacter(QStringView text, qsizetype at)
+{
+    return at + (at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate() ? 2 : 1);
+}
+
+// Printable ASCII and tabs, which every encoding holds as they are: the replacement needs no
+// look at what the document can hold, which would cost a copy of it at every hit.
+bool heldAsItIs(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return (c >= u' ' && c <= u'~') || c == u'\t'; });
+}
+
+} // namespace
+
+ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(request))
+{
+    if (!m_request.regularExpression)
+        return;
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (!m_request.matchCase)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    m_expression = QRegularExpression(m_request.what, options);
+    if (!m_expression.isValid()) {
+        // Where PCRE stopped, counted from 1 and within the pattern.
+        const qsizetype at = std::clamp<qsizetype>(m_expression.patternErrorOffset() + 1, 1,
+                                                   std::max<qsizetype>(1, m_request.what.size()));
+        throw UserError(QStringLiteral("検索する正規表現が正しくありません（%1 文字目の付近）。\n\n%2\n\n詳細: %3")
+                            .arg(at)
+                            .arg(m_request.what, m_expression.errorString()));
+    }
+    m_expression.optimize();
+    QString literal;
+    const QString &with = m_request.with;
+    for (qsizetype i = 0; i < with.size(); ++i) {
+        const QChar c = with[i];
+        if (c != u'\\' || i + 1 == with.size()) {
+            literal += c;
+            continue;
+        }
+        const QChar after = with[i + 1];
+        if (after == u'\\') {
+            literal += u'\\';
+            ++i;
+        } else if (after >= u'0' && after <= u'9') {
+            const int group = after.unicode() - u'0';
+            if (group > m_expression.captureCount())
+                throw UserError(QStringLiteral("置換後の文字列の \\%1 に当たるグループ（括弧で囲んだ部分）が検索する正規表現にありません。")
+                                    .arg(group));
+            if (!literal.isEmpty())
+                m_parts.emplace_back(std::exchange(literal, QString()));
+            m_parts.emplace_back(group);
+            ++i;
+        } else {
+            literal += c;
+        }
+    }
+    if (!literal.isEmpty())
+        m_parts.emplace_back(literal);
+}
+
+std::optional<QString> ReplacePattern::subjectOf(QStringView line) const
+{
+    if (m_request.regularExpression) {
+        if (!hasLoneSurrogate(line))
+            return std::nullopt;
+        QString subject = line.toString();
+        for (qsizetype i = 0; i < subject.size(); ++i) {
+            if (subject[i].isHighSurrogate() && i + 1 < subject.size() && subject[i + 1].isLowSurrogate())
+                ++i;
+            else if (subject[i].isSurrogate())
+                subject[i] = QChar(loneSurrogateStandIn);
+        }
+        return subject;
+    }
+    // Find takes a no-break space for a space, as Qt's own search does.
+    if (!line.contains(QChar::Nbsp))
+        return std::nullopt;
+    QString subject = line.toString();
+    subject.replace(QChar::Nbsp, u' ');
+    return subject;
+}
+
+std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView line, qsizetype from, qsizetype to,
+                                              bool emptyAtFrom) const
+{
+    const QString &what = m_request.what;
+    if (!m_request.regularExpression) {
+        // A text that starts with a selector would start inside a duplicate code wherever it is found.
+        if (what.isEmpty() || Cp932Codec::isSelector(what.front().unicode()))
+            return std::nullopt;
+        const Qt::CaseSensitivity sensitivity = m_request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        for (qsizetype offset = from; offset <= subject.size();) {
+            const qsizetype at = subject.indexOf(what, offset, sensitivity);
+            if (at < 0)
+                return std::nullopt;
+            const qsizetype end = at + what.size();
+            // Past a hit that is part of a longer word, find goes on a character after it.
+            if (m_request.wholeWord && !isWholeWord(line, at, end)) {
+                offset = end + 1;
+                continue;
+            }
+            const qsizetype whole = withSelector(line, end);
+            if (whole > to)
+                return std::nullopt;
+            return LineHit{at, whole, {}};
+        }
+        return std::nullopt;
+    }
+    for (qsizetype offset = from; offset <= subject.size();) {
+        // PCRE would check the whole subject at each match, which on a line of megabytes with
+        // many hits takes minutes; subjectOf has made it valid UTF-16.
+        QRegularExpressionMatch match = m_expression.match(subject, offset, QRegularExpression::NormalMatch,
+                                                           QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!match.hasMatch())
+            return std::nullopt;
+        const qsizetype start = match.capturedStart();
+        const qsizetype end = match.capturedEnd();
+        if ((start == end && start == from && !emptyAtFrom) || startsOnSelector(line, start)
+            || (m_request.wholeWord && !isWholeWord(line, start, end))) {
+            if (start >= subject.size())
+                return std::nullopt;
+            offset = afterCharacter(subject, start);
+            continue;
+        }
+        const qsizetype whole = withSelector(line, end);
+        if (whole > to)
+            return std::nullopt;
+        return LineHit{start, whole, std::move(match)};
+    }
+    return std::nullopt;
+}
+
+std::optional<LineHit> ReplacePattern::next(QStringView line, qsizetype from, qsizetype to, bool emptyAtFrom) const
+{
+    const std::optional<QString> searched = subjectOf(line);
+    return nextIn(searched ? QStringView(*searched) : line, line, from, to, emptyAtFrom);
+}
+
+std::optional<LineHit> ReplacePattern::last(QStringView line, qsizetype to, bool emptyAtTo) const
+{
+    const std::optional<QString> searched = subjectOf(line);
+    const QStringView subject = searched ? QStringView(*searched) : line;
+    std::optional<LineHit> found;
+    bool emptyAtFrom = true;
+    for (std::optional<LineHit> hit = nextIn(subject, line, 0, to, true); hit;
+         hit = nextIn(subject, line, hit->end, to, emptyAtFrom)) {
+        if (hit->start == to && hit->end == to && !emptyAtTo)
+            break;
+        emptyAtFrom = hit->start != hit->end;
+        found = std::move(hit);
+    }
+    return found;
+}
+
+void ReplacePattern::appendReplacement(QString &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const
+{
+    const qsizetype start = out.size();
+    if (!m_request.regularExpression) {
+        out += m_request.with;
+    } else {
+        for (const auto &part : m_parts) {
+            if (const QString *literal = std::get_if<QString>(&part)) {
+                out += *literal;
+                continue;
+            }
+            // The group's text from the line itself: the searched copy may hold other characters.
+            const int group = std::get<int>(part);
+            if (hit.match.hasCaptured(group))
+                out += line.sliced(hit.match.capturedStart(group), hit.match.capturedLength(group));
+        }
+    }
+    const QStringView replacement = QStringView(out).sliced(start);
+    if (heldAsItIs(replacement))
+        return;
+    // As the document holds it, before what follows the hit.
+    const char16_t next = hit.end < line.size() ? line[hit.end].unicode() : 0;
+    const QString held = codec.storable(replacement, next);
+    out.truncate(start);
+    out += held;
+}
+
+void ReplacePattern::mendJoin(QString &line, qsizetype at, const DocumentCodec &codec)
+{
+    if (const qsizetype joined = codec.joinedStandIns(line, at))
+        line.replace(at - joined, joined, QString(joined, u'?'));
+}
+
+qsizetype ReplacePattern::replaceOne(QString &line, const LineHit &hit, const DocumentCodec &codec) const
+{
+    QString replacement;
+    appendReplacement(replacement, line, hit, codec);
+    line.replace(hit.start, hit.end - hit.start, replacement);
+    mendJoin(line, hit.start, codec);
+    return replacement.size();
+}
+
+qsizetype ReplacePattern::replaceAll(QString &line, const DocumentCodec &codec, qsizetype from, qsizetype &to) const
+{
+    const std::optional<QString> searched = subjectOf(line);
+    const QStringView subject = searched ? QStringView(*searched) : QStringView(line);
+    QString out;
+    std::vector<qsizetype> starts;
+    qsizetype copied = 0;
+    bool emptyAtFrom = true;
+    for (std::optional<LineHit> hit = nextIn(subject, line, from, to, true); hit;
+         hit = nextIn(subject, line, hit->end, to, emptyAtFrom)) {
+        if (starts.empty())
+            out.reserve(line.size() + m_request.with.size());
+        out += QStringView(line).sliced(copied, hit->start - copied);
+        starts.push_back(out.size());
+        appendReplacement(out, line, *hit, codec);
+        copied = hit->end;
+        emptyAtFrom = hit->start != hit->end;
+    }
+    if (starts.empty())
+        return 0;
+    out += QStringView(line).sliced(copied);
+    to += out.size() - line.size();
+    for (const qsizetype start : starts)
+        mendJoin(out, start, codec);
+    line = std::move(out);
+    return qsizetype(starts.size());
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+class DocumentCodec;
+
+// What the replace box asks for: the text to find (or a regular expression), what takes its
+// place, and which hits count.
+struct ReplaceRequest {
+    QString what;
+    QString with;
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool regularExpression = false;
+};
+
+// A hit in a line: its start and end offsets, and with a regular expression its groups.
+struct LineHit {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QRegularExpressionMatch match;
+};
+
+// A request made ready to find its hits in a line and replace them. A line is a whole line of
+// the document, the pieces of a long line joined, without its break; a hit never reaches into
+// the next line.
+//
+// Hits follow find's rules: text is found as find finds it (case ignored unless asked, a
+// no-break space taken for a space, a whole word not part of a longer one), and a hit never parts
+// a duplicate code's character from its selector: one ending on the character takes the selector,
+// and none starts on a selector. A regular expression is Qt's (Perl's syntax, Unicode classes);
+// `\1` to `\9` in the replacement stand for its groups, `\0` for the whole hit, `\\` for a
+// backslash.
+class ReplacePattern {
+public:
+    // Throws UserError, changing nothing, where the regular expression is not valid or the
+    // replacement names a group that it does not have.
+    explicit ReplacePattern(ReplaceRequest request);
+
+    const ReplaceRequest &request() const { return m_request; }
+
+    // The first hit that starts at or after `from` and ends at or before `to`; an empty hit at
+    // `from` itself only with `emptyAtFrom`.
+    std::optional<LineHit> next(QStringView line, qsizetype from, qsizetype to, bool emptyAtFrom = true) const;
+    // The last hit, of those `next` finds one after the other, that ends at or before `to`; an
+    // empty hit at `to` itself only with `emptyAtTo`.
+    std::optional<LineHit> last(QStringView line, qsizetype to, bool emptyAtTo = true) const;
+
+    // Replaces `hit` in `line` with the replacement as the document in `codec` holds it; returns
+    // the replacement's length.
+    qsizetype replaceOne(QString &line, const LineHit &hit, const DocumentCodec &codec) const;
+    // Replaces every hit between `from` and `to`; returns how many there were. `to` moves with
+    // the text before it.
+    qsizetype replaceAll(QString &line, const DocumentCodec &codec, qsizetype from, qsizetype &to) const;
+
+private:
+    // The line as it is searched, where that is not the line itself: the same length, with what
+    // the search must see otherwise.
+    std::optional<QString> subjectOf(QStringView line) const;
+    std::optional<LineHit> nextIn(QStringView subject, QStringView line, qsizetype from, qsizetype to,
+                                  bool emptyAtFrom) const;
+    // Appends the replacement of `hit` in `line` to `out`, as the document in `codec` holds it.
+    void appendReplacement(QString &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const;
+    // Stand-ins right before `at` that text put there would be read back joined with become "?".
+    static void mendJoin(QString &line, qsizetype at, const DocumentCodec &codec);
+
+    ReplaceRequest m_request;
+    QRegularExpression m_expression;
+    // The replacement of a regular expression: literal text and group numbers.
+    std::vector<std::variant<QString, int>> m_parts;
+};
