@@ -9,6 +9,7 @@
 #include "app/ToolTipTiming.h"
 #include "document/DocumentCodec.h"
 #include "document/RecoveryCopy.h"
+#include "document/Settings.h"
 #include "editor/EditArea.h"
 
 #include <QActionGroup>
@@ -120,6 +121,7 @@ TMainForm::TMainForm(QWidget *parent)
     qApp->installEventFilter(this);
     readClipboardState();
     RecoveryFolder = recovery::defaultFolder();
+    SettingsFile = defaultSettingsFile();
 
     // The document starts unnamed and unmodified.
     FileName.clear();
@@ -196,6 +198,9 @@ void TMainForm::createActions()
         {&TMainForm::ActionCopytoClipboard, "ActionCopytoClipboard", "全体をクリップボードへコピー(&C)",
          "現在編集中の内容をクリップボードに一括コピーします。", "Ctrl+B", "copy-all",
          [](TMainForm &f) { f.ActionCopytoClipboardExecute(); }},
+        {&TMainForm::ActionRecent, "ActionRecent", "最近使ったファイル(&F)", "最近開いたり保存したりしたファイルを開きます。", "",
+         "", nullptr},
+        {&TMainForm::ActionRecentNone, "ActionRecentNone", "(なし)", "最近使ったファイルはありません。", "", "", nullptr},
         {&TMainForm::FileExit1, "FileExit1", "終了(&X)", "終了|アプリケーションを終了する", "Ctrl+Q", "exit",
          [](TMainForm &f) { f.CloseAfterGuard(); }},
         {&TMainForm::EditUndo1, "EditUndo1", "元に戻す(&U)", "元に戻す|直前の変更を元に戻す", "Ctrl+Z", "undo",
@@ -269,8 +274,14 @@ void TMainForm::createMenus()
     QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->setObjectName(QStringLiteral("MenuFile"));
     fill(file, {ActionNew, ActionOpen, ActionSave, ActionSaveAs, nullptr, ActionReopen, ActionSaveEncoding, ActionLineBreak, nullptr,
-                ActionCopytoClipboard, nullptr, FileExit1});
+                ActionCopytoClipboard, nullptr, ActionRecent, nullptr, FileExit1});
     createEncodingMenus();
+    // The recent files are numbered as the list stands when the menu shows.
+    auto *recent = new QMenu(this);
+    recent->setObjectName(ActionRecent->objectName() + QStringLiteral("Menu"));
+    ActionRecent->setMenu(recent);
+    ActionRecentNone->setEnabled(false);
+    connect(recent, &QMenu::aboutToShow, this, &TMainForm::FillRecentMenu);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     edit->setObjectName(QStringLiteral("MenuEdit"));

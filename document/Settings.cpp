@@ -69,9 +69,9 @@ Settings Settings::load(const QString &file)
         settings.windowSize = size;
     settings.maximized = flag(stored.value(maximizedKey));
     // Newest first: an earlier mention of a path is the newer one.
-    for (const QString &text : texts(stored.value(recentFilesKey))) {
-        const QString path = QDir::cleanPath(text);
-        if (QDir::isAbsolutePath(path) && !settings.recentFiles.contains(path) && settings.recentFiles.size() < recentLimit)
+    // Paths stay as they were written: "link/.." is not the folder the path names without it.
+    for (const QString &path : texts(stored.value(recentFilesKey))) {
+        if (QDir::isAbsolutePath(path) && settings.recentFiles.size() < recentLimit)
             settings.recentFiles.append(path);
     }
     settings.findText = stored.value(findTextKey).toString().left(longestText);
@@ -105,7 +105,8 @@ bool Settings::save(const QString &file) const
     stored.setValue(zoomKey, zoom);
     stored.setValue(replaceHistoryKey, replaceHistory);
     stored.sync();
-    return stored.status() == QSettings::NoError;
+    // A file that was no INI file is written over all the same, with a FormatError for its read.
+    return stored.status() != QSettings::AccessError;
 }
 
 QString defaultSettingsFile()

@@ -139,8 +139,9 @@ TEST(SettingsTest, WhatIsNoSettingIsLeftOut)
     expectSame(Settings::load(file), Settings());
 
     // Values of the wrong kind, sizes that are none, and a recent list that a hand edited: the
-    // relative path and the repeats (also after "..") go, and ten remain of the rest.
-    QByteArray recent = "files=relative.txt, /a/./b.txt, /a/b.txt, /c/../a/b.txt, \"\"";
+    // relative path, the empty one and the repeat go, and ten remain of the rest. A path through
+    // ".." stays as it is: the folder before it may be a link.
+    QByteArray recent = "files=relative.txt, /a/b.txt, /a/b.txt, \"\", /c/../a/b.txt";
     for (int i = 0; i < 12; ++i)
         recent += ", /f" + QByteArray::number(i);
     writeFile(file, "[window]\nsize=@Size(-5 300)\nmaximized=perhaps\n[view]\nzoom=big\n[recent]\n" + recent + "\n");
@@ -148,8 +149,8 @@ TEST(SettingsTest, WhatIsNoSettingIsLeftOut)
     EXPECT_FALSE(loaded.windowSize.isValid());
     EXPECT_FALSE(loaded.maximized);
     EXPECT_EQ(loaded.zoom, 0);
-    QStringList expected = {QStringLiteral("/a/b.txt")};
-    for (int i = 0; i < 9; ++i)
+    QStringList expected = {QStringLiteral("/a/b.txt"), QStringLiteral("/c/../a/b.txt")};
+    for (int i = 0; i < 8; ++i)
         expected.append(QStringLiteral("/f%1").arg(i));
     EXPECT_EQ(loaded.recentFiles, expected);
 }
