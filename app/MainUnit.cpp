@@ -360,8 +360,15 @@ void TMainForm::StoreSettings()
     settings.save(SettingsFile);
 }
 
+void TMainForm::ReadRecentFiles()
+{
+    if (const std::optional<Settings> stored = Settings::read(SettingsFile))
+        RecentFiles = stored->recentFiles;
+}
+
 QString TMainForm::RememberRecentFile(const QString &path)
 {
+    ReadRecentFiles();
     // The path as it was opened: "link/.." is not the folder the path names without it.
     addRecentFile(RecentFiles, QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path);
     return StoreRecentFiles() ? QString() : QStringLiteral("（最近使ったファイルの一覧は保存できませんでした）");
@@ -369,6 +376,7 @@ QString TMainForm::RememberRecentFile(const QString &path)
 
 void TMainForm::ForgetRecentFile(const QString &path)
 {
+    ReadRecentFiles();
     RecentFiles.removeAll(path);
     if (!StoreRecentFiles())
         StatusPanels[0]->setText(QStringLiteral("最近使ったファイルの一覧を保存できませんでした。"));
@@ -385,6 +393,7 @@ bool TMainForm::StoreRecentFiles()
 
 void TMainForm::FillRecentMenu()
 {
+    ReadRecentFiles();
     QMenu *menu = ActionRecent->menu();
     menu->clear();
     if (RecentFiles.isEmpty()) {

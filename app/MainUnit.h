@@ -192,6 +192,9 @@ private:
     void StoreSettings();
     // The files opened or saved last, newest first, as full paths.
     QStringList RecentFiles;
+    // Takes the recent files from the settings file, where every window writes them; without
+    // a file that can be read, the window keeps its own.
+    void ReadRecentFiles();
     // Puts `path` first in the recent files; what panel 0 adds to its message when they could not
     // be written.
     QString RememberRecentFile(const QString &path);

@@ -35,7 +35,7 @@ namespace {
 
 // A command of the window: caption, hint ("short|long", or one text for both), key and picture,
 // written once in the table of createActions; menus, tool bars and tooltips are made from them.
-// A command without a handler of its own opens a submenu.
+// A command without a handler of its own opens a submenu, or stands in an empty one.
 struct ActionSpec {
     QAction *TMainForm::*action;
     const char *objectName;
@@ -248,7 +248,7 @@ void TMainForm::createActions()
         action->setStatusTip(longHint);
         if (*entry.picture)
             action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(entry.picture))));
-        // A command without a handler of its own opens a submenu.
+        // A command without a handler of its own opens a submenu, or stands in an empty one.
         if (const auto execute = entry.execute)
             connect(action, &QAction::triggered, this,
                     [this, execute] { runCommand([this, execute] { execute(*this); }); });

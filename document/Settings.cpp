@@ -56,14 +56,14 @@ QStringList texts(const QVariant &value)
 
 } // namespace
 
-Settings Settings::load(const QString &file)
+std::optional<Settings> Settings::read(const QString &file)
 {
-    Settings settings;
     if (file.isEmpty() || !usable(file, false))
-        return settings;
+        return std::nullopt;
     const QSettings stored(file, QSettings::IniFormat);
     if (stored.status() != QSettings::NoError)
-        return settings;
+        return std::nullopt;
+    Settings settings;
     const QSize size = stored.value(windowSizeKey).toSize();
     if (size.width() > 0 && size.height() > 0)
         settings.windowSize = size;
@@ -82,6 +82,11 @@ Settings Settings::load(const QString &file)
     settings.zoom = stored.value(zoomKey).toInt();
     settings.replaceHistory = texts(stored.value(replaceHistoryKey));
     return settings;
+}
+
+Settings Settings::load(const QString &file)
+{
+    return read(file).value_or(Settings());
 }
 
 bool Settings::save(const QString &file) const

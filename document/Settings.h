@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the editor remembers between runs, in one settings file of QSettings' INI format. A file
 // that cannot be read (missing, unreadable, not a regular file, not settings at all) gives the
 // defaults for what it lacks; nothing here throws or asks.
@@ -26,7 +28,9 @@ struct Settings {
 
     static constexpr int recentLimit = 10;
 
-    // Reads `file`; an empty name reads nothing.
+    // Reads `file`; none when it is missing or cannot be read (or the name is empty).
+    static std::optional<Settings> read(const QString &file);
+    // The same, with the defaults for a file that cannot be read.
     static Settings load(const QString &file);
     // Writes every field to `file`, making its folder when missing; false when it could not be
     // written (or `file` is empty, or something other than a settings file stands there).

@@ -25,6 +25,7 @@ private slots:
     void aRecentFileOpensThroughTheGuard();
     void aFileThatIsGoneIsSaidAndForgotten();
     void rememberedAfterARestart();
+    void windowsShareTheList();
     void aRememberedSizeFitsTheScreen();
     void aSettingsFileInTheWayStopsNothing_data();
     void aSettingsFileInTheWayStopsNothing();
@@ -220,6 +221,26 @@ void RecentFilesTest::rememberedAfterARestart()
     second.parts.SearchFindNext->trigger();
     QCOMPARE(second.edit()->textCursor().selectedText(), QStringLiteral("検索"));
     QVERIFY(!find->isVisible());
+}
+
+void RecentFilesTest::windowsShareTheList()
+{
+    QTemporaryDir dir;
+    const QString a = makeFile(dir, QStringLiteral("a.txt"));
+    const QString b = makeFile(dir, QStringLiteral("b.txt"));
+    WindowHarness one;
+    WindowHarness two;
+    two.parts.SettingsFile = one.parts.SettingsFile;
+    QVERIFY(one.showActive());
+    QVERIFY(two.showActive());
+    one.parts.OpenFromDesktop(a);
+    two.parts.OpenFromDesktop(b);
+    QCOMPARE(recentPaths(one), (QStringList{b, a}));
+    QCOMPARE(recentPaths(two), (QStringList{b, a}));
+    // A file one window finds gone is gone from the other's list too.
+    QVERIFY(QFile::remove(a));
+    recentItem(one, a)->trigger();
+    QCOMPARE(recentPaths(two), QStringList{b});
 }
 
 void RecentFilesTest::aRememberedSizeFitsTheScreen()

@@ -64,8 +64,10 @@ TEST(SettingsTest, EveryFieldComesBackAsSaved)
     ASSERT_TRUE(dir.isValid());
     // The folder is made on the first save.
     const QString file = dir.filePath(QStringLiteral("config/zelvar/zelvar.conf"));
+    EXPECT_FALSE(Settings::read(file));
     const Settings saved = everyFieldSet();
     ASSERT_TRUE(saved.save(file));
+    EXPECT_TRUE(Settings::read(file));
     expectSame(Settings::load(file), saved);
 
     // A second save writes every field again, defaults too.
@@ -95,6 +97,7 @@ TEST_P(SettingsObstacleTest, GivesDefaultsAndRefusesToWrite)
     const QString file = dir.filePath(QStringLiteral("zelvar.conf"));
     GetParam().make(file);
     const QByteArray before = QFileInfo(file).isFile() ? readFile(file) : QByteArray();
+    EXPECT_FALSE(Settings::read(file));
     expectSame(Settings::load(file), Settings());
     EXPECT_FALSE(everyFieldSet().save(file));
     if (QFileInfo(file).isFile()) {
