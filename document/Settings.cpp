@@ -44,6 +44,23 @@ bool flag(const QVariant &value)
     return value.toString() == QLatin1String("true");
 }
 
+// The recent files and searches are the user's business: the file, and the folders made for it
+// (as the XDG base directories want them), are for the owner only.
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+bool makeFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    if (info.exists() || info.isSymLink())
+        return false;
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !makeFolder(parent))
+        return false;
+    return QDir().mkdir(info.absoluteFilePath(), ownerOnly | QFile::ExeOwner) || QFileInfo(path).isDir();
+}
+
 QStringList texts(const QVariant &value)
 {
     QStringList list;
@@ -93,7 +110,7 @@ bool Settings::save(const QString &file) const
 {
     if (file.isEmpty() || !usable(file, true))
         return false;
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+    if (!makeFolder(QFileInfo(file).absolutePath()))
         return false;
     QSettings stored(file, QSettings::IniFormat);
     if (windowSize.isValid())
@@ -111,7 +128,7 @@ bool Settings::save(const QString &file) const
     stored.setValue(replaceHistoryKey, replaceHistory);
     stored.sync();
     // A file that was no INI file is written over all the same, with a FormatError for its read.
-    return stored.status() != QSettings::AccessError;
+    return stored.status() != QSettings::AccessError && QFile::setPermissions(file, ownerOnly);
 }
 
 QString defaultSettingsFile()

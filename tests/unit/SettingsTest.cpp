@@ -26,6 +26,12 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+unsigned modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
 Settings everyFieldSet()
 {
     Settings settings;
@@ -69,6 +75,10 @@ TEST(SettingsTest, EveryFieldComesBackAsSaved)
     ASSERT_TRUE(saved.save(file));
     EXPECT_TRUE(Settings::read(file));
     expectSame(Settings::load(file), saved);
+    // Only the owner may read the file or enter the folders made for it.
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("config/zelvar"))), 0700u);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("config"))), 0700u);
 
     // A second save writes every field again, defaults too.
     ASSERT_TRUE(Settings().save(file));
