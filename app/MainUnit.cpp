@@ -62,11 +62,15 @@ QString fileNamePart(const QString &path)
 
 // A recent file's menu item: its access key (1 to 9, then 0), its name and, after it, its folder
 // with the home folder as "~", both cut short in the middle when they are long. The menu takes
-// "&" for an access key and a tab for the start of a key's name.
+// "&" for an access key and a tab for the start of a key's name; a line break would make the item
+// two lines.
 QString recentItemText(int index, const QString &path)
 {
     const auto shortened = [](QString text, qsizetype longest) {
-        text.replace(u'\t', u' ');
+        for (QChar &c : text) {
+            if (c.category() == QChar::Other_Control)
+                c = u' ';
+        }
         if (text.size() > longest)
             text = text.left(longest / 2) + u'…' + text.right(longest - longest / 2 - 1);
         return text.replace(u'&', QStringLiteral("&&"));

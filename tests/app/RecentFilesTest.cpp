@@ -119,6 +119,7 @@ void RecentFilesTest::itemNamesTheFileAndItsFolder_data()
     QTest::newRow("a name that starts like it") << "/home/user2/a.c" << "&1 a.c  (/home/user2)";
     QTest::newRow("in the root") << "/a.c" << "&1 a.c  (/)";
     QTest::newRow("& is no access key, a tab no key name") << "/x/R&D\ta.txt" << "&1 R&&D a.txt  (/x)";
+    QTest::newRow("a line break no second line") << "/x\ny/a\r\n.txt" << "&1 a  .txt  (/x y)";
     QTest::newRow("a long folder")
         << "/srv/" + QString(60, u'a') + "/b.c" << "&1 b.c  (/srv/" + QString(20, u'a') + "…" + QString(24, u'a') + ")";
     QTest::newRow("a long name") << "/x/" + QString(40, u'n') + QString(40, u'm') << "&1 " + QString(30, u'n') + "…" + QString(29, u'm') + "  (/x)";
