@@ -85,8 +85,8 @@ void RecentFilesTest::newestFirstTenAtMost()
     window.parts.SaveFile(saved);
     QVERIFY(window.parts.SaveSucceeded);
 
-    const QStringList expected = {saved, paths[5], paths[11], paths[10], paths[9], paths[8],
-                                  paths[7],  paths[6], paths[4],  paths[3]};
+    const QStringList expected = {saved,    paths[5], paths[11], paths[10], paths[9],
+                                  paths[8], paths[7], paths[6],  paths[4],  paths[3]};
     QCOMPARE(recentPaths(window), expected);
     const QList<QAction *> items = recentItems(window);
     const QString folder = QStringLiteral("  (%1)").arg(dir.path());
@@ -122,7 +122,8 @@ void RecentFilesTest::itemNamesTheFileAndItsFolder_data()
     QTest::newRow("a line break no second line") << "/x\ny/a\r\n.txt" << "&1 a  .txt  (/x y)";
     QTest::newRow("a long folder")
         << "/srv/" + QString(60, u'a') + "/b.c" << "&1 b.c  (/srv/" + QString(20, u'a') + "…" + QString(24, u'a') + ")";
-    QTest::newRow("a long name") << "/x/" + QString(40, u'n') + QString(40, u'm') << "&1 " + QString(30, u'n') + "…" + QString(29, u'm') + "  (/x)";
+    QTest::newRow("a long name") << "/x/" + QString(40, u'n') + QString(40, u'm')
+                                 << "&1 " + QString(30, u'n') + "…" + QString(29, u'm') + "  (/x)";
 }
 
 void RecentFilesTest::itemNamesTheFileAndItsFolder()
