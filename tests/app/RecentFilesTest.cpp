@@ -42,6 +42,18 @@ QString makeFile(const QTemporaryDir &dir, const QString &name, const QByteArray
     return path;
 }
 
+// $HOME is `home` while the object lives: the menu shows the home folder as "~".
+class HomeAs {
+public:
+    explicit HomeAs(const QByteArray &home) : m_home(qgetenv("HOME")) { qputenv("HOME", home); }
+    ~HomeAs() { qputenv("HOME", m_home); }
+    HomeAs(const HomeAs &) = delete;
+    HomeAs &operator=(const HomeAs &) = delete;
+
+private:
+    QByteArray m_home;
+};
+
 // The submenu's items as it shows them.
 QList<QAction *> recentItems(WindowHarness &window)
 {
@@ -71,6 +83,8 @@ QAction *recentItem(WindowHarness &window, const QString &path)
 
 void RecentFilesTest::newestFirstTenAtMost()
 {
+    // The folder shows as it is, wherever the temporary folders are.
+    const HomeAs home("/nowhere");
     QTemporaryDir dir;
     WindowHarness window;
     QVERIFY(window.showActive());
@@ -131,13 +145,10 @@ void RecentFilesTest::itemNamesTheFileAndItsFolder()
     QFETCH(QString, path);
     QFETCH(QString, text);
 
-    const QByteArray home = qgetenv("HOME");
-    qputenv("HOME", "/home/u");
+    const HomeAs home("/home/u");
     WindowHarness window;
     window.parts.RecentFiles = {path};
-    const QString shown = recentItems(window).value(0)->text();
-    qputenv("HOME", home);
-    QCOMPARE(shown, text);
+    QCOMPARE(recentItems(window).value(0)->text(), text);
 }
 
 void RecentFilesTest::aRecentFileOpensThroughTheGuard()
