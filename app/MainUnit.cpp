@@ -351,8 +351,11 @@ void TMainForm::RestoreSettings()
 
 void TMainForm::StoreSettings()
 {
-    // The recent files are written as they change; another window's since then stay.
+    // The recent files as another window may have left them since, or as this one knows them
+    // where the file cannot be read.
+    ReadRecentFiles();
     Settings settings = Settings::load(SettingsFile);
+    settings.recentFiles = RecentFiles;
     const QSize normalSize = isMaximized() ? normalGeometry().size() : size();
     if (normalSize.isValid())
         settings.windowSize = normalSize;
