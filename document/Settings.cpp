@@ -61,6 +61,7 @@ bool makeFolder(const QString &path)
     return QDir().mkdir(info.absoluteFilePath(), ownerOnly | QFile::ExeOwner) || QFileInfo(path).isDir();
 }
 
+// A list's texts, each once, without the empty ones and those too long.
 QStringList texts(const QVariant &value)
 {
     QStringList list;
