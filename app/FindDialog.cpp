@@ -91,6 +91,13 @@ bool FindDialog::searchDown() const
     return m_down->isChecked();
 }
 
+void FindDialog::setSearch(const QString &findWhat, bool wholeWord, bool matchCase)
+{
+    m_findWhat->setText(findWhat);
+    m_wholeWord->setChecked(wholeWord);
+    m_matchCase->setChecked(matchCase);
+}
+
 void FindDialog::present()
 {
     show();

@@ -19,6 +19,8 @@ public:
     bool wholeWord() const;
     bool matchCase() const;
     bool searchDown() const;
+    // The search remembered from an earlier run.
+    void setSearch(const QString &findWhat, bool wholeWord, bool matchCase);
 
     // Shows the box, or brings it to the front when it is already shown, ready to type over
     // the text to find.

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -77,6 +78,9 @@ public:
     // No menu of the bars: the window has no command to hide them.
     QMenu *createPopupMenu() override { return nullptr; }
 
+    // The first show restores what earlier runs remembered.
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -131,6 +135,10 @@ private:
     QAction *ActionBreakLf = nullptr;
     QAction *ActionBreakCr = nullptr;
     QAction *ActionCopytoClipboard = nullptr;
+    // Submenu: the files opened or saved last, its items made from the list when it shows; the
+    // item it shows when the list is empty.
+    QAction *ActionRecent = nullptr;
+    QAction *ActionRecentNone = nullptr;
     QAction *FileExit1 = nullptr;
     QAction *EditUndo1 = nullptr;
     QAction *EditCut1 = nullptr;
@@ -186,6 +194,29 @@ private:
 
     // The recovery copies go to RecoveryFolder (replaceable by tests).
     QString RecoveryFolder;
+
+    // What is remembered between runs is kept in SettingsFile (replaceable by tests; empty: nothing
+    // is). Read at the first show, the window's size and the find box's search written when the
+    // window closes, the recent files whenever they change; a file that cannot be read or written
+    // changes nothing else.
+    QString SettingsFile;
+    void RestoreSettings();
+    void StoreSettings();
+    // The files opened or saved last, newest first, as full paths.
+    QStringList RecentFiles;
+    // Takes the recent files from the settings file, where every window writes them; without
+    // a file that can be read, the window keeps its own.
+    void ReadRecentFiles();
+    // Puts `path` first in the recent files; what panel 0 adds to its message when they could not
+    // be written.
+    QString RememberRecentFile(const QString &path);
+    void ForgetRecentFile(const QString &path);
+    // Writes the recent files; false when they could not be written.
+    bool StoreRecentFiles();
+    // The recent files' submenu, made afresh as it shows.
+    void FillRecentMenu();
+    // A recent file, opened through the guard; one that is gone is said so and forgotten.
+    void OpenRecentFile(const QString &path);
     // The session manager asks the program to commit its data: the guard where the manager
     // allows a question, a recovery copy where it does not.
     void CommitSessionData(SessionRequest &request);
@@ -276,6 +307,7 @@ private:
     DialogMemory m_openMemory;
     DialogMemory m_saveMemory;
     bool m_shown = false;
+    bool m_settingsRestored = false;
     // What panel 0 says once the file that is filling is all in; empty when none is.
     QString m_openedMessage;
     // The characters without a column counted last: in the text from `lineStart` to `position`,

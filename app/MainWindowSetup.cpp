@@ -11,6 +11,7 @@
 #include "app/ToolTipTiming.h"
 #include "document/DocumentCodec.h"
 #include "document/RecoveryCopy.h"
+#include "document/Settings.h"
 #include "editor/EditArea.h"
 
 #include <QActionGroup>
@@ -36,7 +37,7 @@ namespace {
 
 // A command of the window: caption, hint ("short|long", or one text for both), key and picture,
 // written once in the table of createActions; menus, tool bars and tooltips are made from them.
-// A command without a handler of its own opens a submenu.
+// A command without a handler of its own opens a submenu, or stands in an empty one.
 struct ActionSpec {
     QAction *TMainForm::*action;
     const char *objectName;
@@ -122,6 +123,7 @@ TMainForm::TMainForm(QWidget *parent)
     qApp->installEventFilter(this);
     readClipboardState();
     RecoveryFolder = recovery::defaultFolder();
+    SettingsFile = defaultSettingsFile();
 
     openwindows::add(this);
 
@@ -201,6 +203,9 @@ void TMainForm::createActions()
         {&TMainForm::ActionCopytoClipboard, "ActionCopytoClipboard", "全体をクリップボードへコピー(&C)",
          "現在編集中の内容をクリップボードに一括コピーします。", "Ctrl+B", "copy-all",
          [](TMainForm &f) { f.ActionCopytoClipboardExecute(); }},
+        {&TMainForm::ActionRecent, "ActionRecent", "最近使ったファイル(&F)", "最近開いたり保存したりしたファイルを開きます。", "",
+         "", nullptr},
+        {&TMainForm::ActionRecentNone, "ActionRecentNone", "(なし)", "最近使ったファイルはありません。", "", "", nullptr},
         {&TMainForm::FileExit1, "FileExit1", "終了(&X)", "終了|アプリケーションを終了する", "Ctrl+Q", "exit",
          [](TMainForm &f) { f.CloseAllAfterGuard(); }},
         {&TMainForm::EditUndo1, "EditUndo1", "元に戻す(&U)", "元に戻す|直前の変更を元に戻す", "Ctrl+Z", "undo",
@@ -250,7 +255,7 @@ void TMainForm::createActions()
         action->setStatusTip(longHint);
         if (*entry.picture)
             action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(entry.picture))));
-        // A command without a handler of its own opens a submenu.
+        // A command without a handler of its own opens a submenu, or stands in an empty one.
         if (const auto execute = entry.execute)
             connect(action, &QAction::triggered, this,
                     [this, execute] { runCommand([this, execute] { execute(*this); }); });
@@ -276,8 +281,14 @@ void TMainForm::createMenus()
     QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->setObjectName(QStringLiteral("MenuFile"));
     fill(file, {ActionNew, ActionOpen, ActionSave, ActionSaveAs, nullptr, ActionReopen, ActionSaveEncoding, ActionLineBreak, nullptr,
-                ActionCopytoClipboard, nullptr, FileExit1});
+                ActionCopytoClipboard, nullptr, ActionRecent, nullptr, FileExit1});
     createEncodingMenus();
+    // The recent files are numbered as the list stands when the menu shows.
+    auto *recent = new QMenu(this);
+    recent->setObjectName(ActionRecent->objectName() + QStringLiteral("Menu"));
+    ActionRecent->setMenu(recent);
+    ActionRecentNone->setEnabled(false);
+    connect(recent, &QMenu::aboutToShow, this, &TMainForm::FillRecentMenu);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     edit->setObjectName(QStringLiteral("MenuEdit"));

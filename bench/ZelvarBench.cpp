@@ -169,6 +169,8 @@ void loadWhole(EditArea &edit, const QString &path)
 std::unique_ptr<TMainForm> loadedForm(QString *lastMessage, const Document &document = Document::get())
 {
     auto form = std::make_unique<TMainForm>();
+    // Measured at the designed size, whatever the user's settings remember.
+    TMainForm::TestAccess(*form).SettingsFile.clear();
     form->messageBoxes().setResponder([lastMessage](const QString &text, const QString &, unsigned) {
         *lastMessage = text;
         return 1;

@@ -221,7 +221,7 @@ void MainWindowTest::commandLists_data()
     QTest::newRow("file menu") << "ファイル(&F)"
                                << QStringList{"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "-",
                                               "ActionReopen", "ActionSaveEncoding", "ActionLineBreak", "-",
-                                              "ActionCopytoClipboard", "-",
+                                              "ActionCopytoClipboard", "-", "ActionRecent", "-",
                                               "FileExit1"};
     QTest::newRow("reopen submenu") << "ActionReopenMenu"
                                     << QStringList{"ActionReopenShiftJis", "ActionReopenUtf8", "ActionReopenUtf16Le",

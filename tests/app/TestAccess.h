@@ -3,8 +3,8 @@
 #include "app/MainUnit.h"
 
 // The window's private parts as the tests reach them: its components and commands, the document
-// fields, what tests replace (the recovery, help and document-opening hooks) and the handlers a
-// test runs directly. Each refers to the window's own.
+// fields, what tests replace (the recovery, settings, help and document-opening hooks) and the
+// handlers a test runs directly. Each refers to the window's own.
 struct TMainForm::TestAccess {
     explicit TestAccess(TMainForm &window) : form(window) {}
 
@@ -38,6 +38,8 @@ struct TMainForm::TestAccess {
     QAction *&ActionBreakLf = form.ActionBreakLf;
     QAction *&ActionBreakCr = form.ActionBreakCr;
     QAction *&ActionCopytoClipboard = form.ActionCopytoClipboard;
+    QAction *&ActionRecent = form.ActionRecent;
+    QAction *&ActionRecentNone = form.ActionRecentNone;
     QAction *&FileExit1 = form.FileExit1;
     QAction *&EditUndo1 = form.EditUndo1;
     QAction *&EditCut1 = form.EditCut1;
@@ -59,11 +61,14 @@ struct TMainForm::TestAccess {
     bool &SaveSucceeded = form.SaveSucceeded;
 
     QString &RecoveryFolder = form.RecoveryFolder;
+    QString &SettingsFile = form.SettingsFile;
+    QStringList &RecentFiles = form.RecentFiles;
     QString &ProgramFolder = form.ProgramFolder;
     std::function<void(const QString &path)> &OpenDocument = form.OpenDocument;
 
     void SetTitleName(const QString &name) { form.SetTitleName(name); }
     void OpenFile(const QString &path) { form.OpenFile(path); }
+    void SaveFile(const QString &path) { form.SaveFile(path); }
     bool SwapLineSides(int index) { return form.SwapLineSides(index); }
     void ActionZelvarExecute() { form.ActionZelvarExecute(); }
     void ReplaceAllExecute() { form.ReplaceAllExecute(); }

@@ -44,8 +44,9 @@ class WindowHarness {
 public:
     WindowHarness() : form(makeWindow()), parts(*form)
     {
-        // Recovery copies go to a folder of the test's own, never to the user's.
+        // Recovery copies and settings go to a folder of the test's own, never to the user's.
         parts.RecoveryFolder = recoveryDir.filePath(QStringLiteral("zelvar"));
+        parts.SettingsFile = recoveryDir.filePath(QStringLiteral("config/zelvar/zelvar.conf"));
         form->messageBoxes().setResponder([this](const QString &text, const QString &caption, unsigned flags) {
             boxes.append({text, caption, flags});
             if (answers.empty())
