@@ -24,12 +24,14 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QStatusTipEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <new>
@@ -190,26 +192,170 @@ void TMainForm::OpenFile(const QString &path, std::optional<Encoding> encoding)
     MainEdit->Lines()->LoadFromFile(path, encoding);
     FileName = path;
     MainEdit->SetModified(false);
+    m_openEncoding = encoding;
+    FollowFile();
 }
 
 void TMainForm::SaveFile(const QString &path)
 {
     // A failed save is reported, and leaves the document, its name and the panels as they were.
     SaveSucceeded = false;
+    bool otherName = false;
     runCommand([&] {
         if (!allowUnheld(MainEdit->Codec(), QStringLiteral("このまま保存すると、これらの文字は「?」になります。保存しますか？"),
                          QStringLiteral("文字コードの確認")))
+            return;
+        const int overwrite = ConfirmDiskOverwrite(path);
+        otherName = overwrite == mb::IdNo;
+        if (overwrite != mb::IdYes)
             return;
         WaitCursor wait;
         MainEdit->Lines()->SaveToFile(path);
         MainEdit->SetModified(false);
         SaveSucceeded = true;
         FileName = path;
+        FollowFile();
         SetTitleName(fileNamePart(path));
         StatusPanels[0]->setText(path + QStringLiteral(" に保存しました。"));
     });
+    if (otherName) {
+        ActionSaveAsExecute();
+        return;
+    }
     if (SaveSucceeded)
         DropOwnRecoveryCopy();
+}
+
+bool TMainForm::OverwritesOtherChange(const QString &path) const
+{
+    // Only the open file is asked about: Save As onto another file replaces it, as it always did.
+    // What is no file any more (a folder in its place) the save refuses by itself.
+    const FileStamp &seen = m_disk.seen();
+    const FileStamp now = FileStamp::ofPath(path);
+    const bool openFile = (!m_disk.path().isEmpty() && QFileInfo(path).absoluteFilePath() == m_disk.path())
+                          || (now.exists && seen.exists && now.device == seen.device && now.inode == seen.inode);
+    return openFile && now.regular && diskChange(seen, now) == DiskChange::Changed;
+}
+
+int TMainForm::ConfirmDiskOverwrite(const QString &path)
+{
+    if (!OverwritesOtherChange(path))
+        return mb::IdYes;
+    const QScopedValueRollback asking(m_asking, true);
+    return MessageBox(QStringLiteral("ファイル %1 は、読み込んだ後でほかのプログラムによって変更されています。\n\n"
+                                     "上書き保存すると、ほかのプログラムによる変更は失われます。\n\n"
+                                     "「はい」: 上書き保存します。\n"
+                                     "「いいえ」: 別の名前で保存します。\n"
+                                     "「キャンセル」: 保存しません。")
+                          .arg(path),
+                      QStringLiteral("ほかのプログラムによる変更"), mb::YesNoCancel | mb::IconWarning | mb::DefaultButton2);
+}
+
+void TMainForm::FollowFile()
+{
+    m_disk.follow(FileName, MainEdit->DiskStamp());
+    HideDiskNotice();
+}
+
+void TMainForm::LookAtDisk()
+{
+    // Never under a question or a dialog, which may be about this very text, nor while a file's
+    // text goes in: the window's activation after the question, or the fill's end, looks again.
+    if (FileName.isEmpty() || m_asking || QApplication::activeModalWidget() || MainEdit->Filling())
+        return;
+    const std::optional<DiskChange> change = m_disk.untold();
+    if (!change)
+        return;
+    if (*change == DiskChange::Gone) {
+        // The text is no longer on disk: closing asks, and Save writes it at its place again.
+        MainEdit->SetModified(true);
+        TellDiskChange(QStringLiteral("%1 は削除されたか、別の場所へ移動されました。保存すると元の場所にもう一度書き込みます。")
+                           .arg(FileName),
+                       false);
+        return;
+    }
+    if (MainEdit->Modified()) {
+        TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されました。保存するときに上書きするかどうか尋ねます。")
+                           .arg(FileName),
+                       true);
+        return;
+    }
+    ReloadFromDisk();
+}
+
+void TMainForm::ReloadFromDisk()
+{
+    const int line = MainEdit->LineFromChar(MainEdit->SelStart());
+    const int column = MainEdit->SelStart() - MainEdit->LineIndex(line);
+    const int scroll = MainEdit->verticalScrollBar()->value();
+    try {
+        OpenFile(FileName, m_openEncoding);
+    } catch (const UserError &error) {
+        // The text stays as it was, and the file stays unlike it: a save asks first.
+        TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されましたが、読み直せませんでした（%2）。表示中の内容はそのままです。")
+                           .arg(FileName, error.message()),
+                       true);
+        return;
+    } catch (const std::bad_alloc &) {
+        TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されましたが、メモリが不足しているため読み直せませんでした。表示中の内容はそのままです。")
+                           .arg(FileName),
+                       true);
+        return;
+    }
+    // The caret stays on its line, and the view where it was; a line still to come in a large
+    // file takes it when it is in.
+    const auto place = [this, line, column, scroll] {
+        const int last = std::max(0, MainEdit->Lines()->Count() - 1);
+        const int start = MainEdit->LineIndex(std::min(line, last));
+        const int end = std::min(line, last) + 1 < MainEdit->Lines()->Count() ? MainEdit->LineIndex(std::min(line, last) + 1) - 1
+                                                                               : MainEdit->document()->characterCount() - 1;
+        QTextCursor caret(MainEdit->document());
+        caret.setPosition(std::clamp(start + column, start, std::max(start, end)));
+        MainEdit->verticalScrollBar()->setValue(scroll);
+        MainEdit->setTextCursor(caret);
+    };
+    if (MainEdit->Filling() && line >= MainEdit->Lines()->Count()) {
+        // Unless another file or state of it was read meanwhile: its caret is that open's.
+        const FileStamp read = m_disk.seen();
+        connect(
+            MainEdit, &EditArea::FillFinished, this,
+            [this, place, read] {
+                if (m_disk.seen() == read)
+                    place();
+            },
+            Qt::SingleShotConnection);
+    } else {
+        place();
+    }
+    ReportOpened(FileName + QStringLiteral(" がほかのプログラムによって変更されたため、読み直しました。"));
+}
+
+void TMainForm::ActionReloadFromDiskExecute()
+{
+    if (FileName.isEmpty())
+        return;
+    if (MainEdit->Modified()
+        && MessageBox(QStringLiteral("ファイル %1 を読み直すと、この文書で編集した内容は失われます。読み直しますか？").arg(FileName),
+                      QStringLiteral("読み直し"), mb::YesNo | mb::IconWarning | mb::DefaultButton2)
+               != mb::IdYes)
+        return;
+    OpenFile(FileName, m_openEncoding);
+    DropOwnRecoveryCopy();
+    SetTitleName(fileNamePart(FileName));
+    ReportOpened(FileName + QStringLiteral(" を読み直しました。"));
+}
+
+void TMainForm::TellDiskChange(const QString &message, bool canReload)
+{
+    StatusPanels[0]->setText(message);
+    DiskNoticeText->setText(message);
+    ActionReloadFromDisk->setVisible(canReload);
+    DiskNoticeBar->show();
+}
+
+void TMainForm::HideDiskNotice()
+{
+    DiskNoticeBar->hide();
 }
 
 void TMainForm::ActionNewExecute()
@@ -218,6 +364,7 @@ void TMainForm::ActionNewExecute()
         return;
     MainEdit->Clear();
     FileName.clear();
+    FollowFile();
     SetTitleName(QStringLiteral("新規"));
     // A file still filling was stopped: what panel 0 says of it holds no more.
     if (!std::exchange(m_openedMessage, QString()).isEmpty())
@@ -258,6 +405,8 @@ void TMainForm::MainEditFillFinished()
     if (!m_openedMessage.isEmpty())
         StatusPanels[0]->setText(std::exchange(m_openedMessage, QString()));
     UpdateActions();
+    // A change on disk while the text went in was left until now.
+    LookAtDisk();
 }
 
 void TMainForm::OpenFromDesktop(const QString &path)
@@ -355,9 +504,11 @@ void TMainForm::ActionSaveExecute()
         ActionSaveAsExecute();
         return;
     }
-    if (MessageBox(QStringLiteral("上書き保存しようとしています。上書き保存しても問題ありませんか？"),
-                   QStringLiteral("上書き確認"), mb::YesNo | mb::IconQuestion)
-        == mb::IdYes)
+    // A file another program changed has its own question before it is written over.
+    if (OverwritesOtherChange(FileName)
+        || MessageBox(QStringLiteral("上書き保存しようとしています。上書き保存しても問題ありませんか？"),
+                      QStringLiteral("上書き確認"), mb::YesNo | mb::IconQuestion)
+               == mb::IdYes)
         SaveFile(FileName);
     else
         ActionSaveAsExecute();
@@ -578,6 +729,9 @@ void TMainForm::RestoreRecoveryCopy(const recovery::Copy &copy)
     // The text comes back as it was left: unsaved, under its file's name.
     FileName = copy.fileName;
     MainEdit->SetModified(true);
+    // Changes on disk are seen from now on.
+    m_disk.follow(FileName, FileStamp::ofPath(FileName));
+    HideDiskNotice();
     SetTitleName(FileName.isEmpty() ? QStringLiteral("新規") : fileNamePart(FileName));
     StatusPanels[0]->setText(QStringLiteral("保存されていなかった内容を復元しました。"));
     // The copy is this run's own from now on: it goes once the text is saved or let go, and is
@@ -682,6 +836,9 @@ bool TMainForm::event(QEvent *event)
         StatusPanels[0]->setText(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
+    // Coming back to the window, the user sees the file as it is on disk now.
+    if (event->type() == QEvent::WindowActivate)
+        LookAtDisk();
     return QMainWindow::event(event);
 }
 

@@ -3,6 +3,7 @@
 #include "app/MessageBox.h"
 #include "bytes/Encoding.h"
 #include "bytes/Lines.h"
+#include "document/DiskWatch.h"
 #include "document/RecoveryCopy.h"
 
 #include <QMainWindow>
@@ -85,6 +86,9 @@ private:
     QLabel *StatusPanelEncoding = nullptr;
     QLabel *StatusPanelBreak = nullptr;
     QMenu *PopupMenu = nullptr;
+    // The bar that tells, without stopping the typing, that the file changed on disk or went.
+    QToolBar *DiskNoticeBar = nullptr;
+    QLabel *DiskNoticeText = nullptr;
     // The file dialogs, made at their first use and kept until the window goes.
     QFileDialog *OpenDialog();
     QFileDialog *SaveDialog();
@@ -130,6 +134,9 @@ private:
     QAction *ActionZelvar = nullptr;
     QAction *ActionHelp = nullptr;
     QAction *ActionVerInfo = nullptr;
+    // The disk notice's commands: the file read again, and the notice put away.
+    QAction *ActionReloadFromDisk = nullptr;
+    QAction *ActionCloseDiskNotice = nullptr;
 
     // The document
     QString FileName;
@@ -156,6 +163,31 @@ private:
     void FormCloseQuery(bool &CanClose);
     // Exit, and every close request of the window: the guard, then the window closes.
     void CloseAfterGuard();
+
+    // The open file on disk (DiskWatch): followed from the state the text was read or written
+    // at; a change is looked at when the watch has settled, when the window becomes active and
+    // right before a save onto it.
+    DiskWatch m_disk;
+    // The encoding the file was opened in by choice; none when its bytes chose it.
+    std::optional<zelvar::Encoding> m_openEncoding;
+    // The document follows FileName from the state its text was last read or written at.
+    void FollowFile();
+    // Looks whether the file changed on disk since, and deals with what the user was not told
+    // yet: an unmodified text is read again; otherwise the notice says what happened.
+    void LookAtDisk();
+    // The file read again after another program changed it, the caret kept on its line.
+    void ReloadFromDisk();
+    // The disk notice's reload command: the text's changes go, after a question.
+    void ActionReloadFromDiskExecute();
+    // Shows the disk notice with `message`, in panel 0 too; `canReload` offers reading again.
+    void TellDiskChange(const QString &message, bool canReload);
+    void HideDiskNotice();
+    // Before a save to `path`: where it is the open file and another program changed it, asks
+    // whether to overwrite it (mb::IdYes, also when nothing needs asking), to save under
+    // another name (mb::IdNo) or not to save.
+    int ConfirmDiskOverwrite(const QString &path);
+    // Whether a save to `path` writes over the open file where another program changed it.
+    bool OverwritesOtherChange(const QString &path) const;
 
     // The recovery copies go to RecoveryFolder (replaceable by tests).
     QString RecoveryFolder;

@@ -106,6 +106,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
     connect(MainEdit, &EditArea::FillProgress, this, &TMainForm::MainEditFillProgress);
     connect(MainEdit, &EditArea::FillFinished, this, &TMainForm::MainEditFillFinished);
+    connect(&m_disk, &DiskWatch::settled, this, &TMainForm::LookAtDisk);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
@@ -217,6 +218,10 @@ void TMainForm::createActions()
          [](TMainForm &f) { f.ActionHelpExecute(); }},
         {&TMainForm::ActionVerInfo, "ActionVerInfo", "バージョン情報(&V)", "バージョン情報を表示します。", "Ctrl+Alt+V", "",
          [](TMainForm &f) { f.ActionVerInfoExecute(); }},
+        {&TMainForm::ActionReloadFromDisk, "ActionReloadFromDisk", "読み直す",
+         "ファイルを読み直します。この文書で編集した内容は失われます。", "", "", [](TMainForm &f) { f.ActionReloadFromDiskExecute(); }},
+        {&TMainForm::ActionCloseDiskNotice, "ActionCloseDiskNotice", "閉じる", "このお知らせを閉じます。", "", "",
+         [](TMainForm &f) { f.HideDiskNotice(); }},
     };
 
     QList<QKeySequence> keys;
@@ -351,6 +356,21 @@ void TMainForm::createToolBars()
     BtnZelvar->setIconSize(QSize(16, 16));
     BtnZelvar->setFixedSize(125, 22);
     PanelWorkBar->addWidget(BtnZelvar);
+
+    // The disk notice stands on a row of its own under the bars, shown only while it has news.
+    addToolBarBreak();
+    DiskNoticeBar = addToolBar(QStringLiteral("DiskNoticeBar"));
+    DiskNoticeBar->setObjectName(QStringLiteral("DiskNoticeBar"));
+    DiskNoticeBar->setMovable(false);
+    DiskNoticeBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    DiskNoticeText = new QLabel(DiskNoticeBar);
+    DiskNoticeText->setObjectName(QStringLiteral("DiskNoticeText"));
+    DiskNoticeText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    DiskNoticeText->setContentsMargins(4, 0, 4, 0);
+    DiskNoticeBar->addWidget(DiskNoticeText);
+    DiskNoticeBar->addAction(ActionReloadFromDisk);
+    DiskNoticeBar->addAction(ActionCloseDiskNotice);
+    DiskNoticeBar->hide();
 
     for (QToolButton *button : ToolBarMain->findChildren<QToolButton *>())
         ToolTipTiming::keepBrief(button);
