@@ -261,6 +261,7 @@ void TMainForm::LookAtDisk()
 {
     // Never under a question or a dialog, which may be about this very text, nor while a file's
     // text goes in: the window's activation after the question, or the fill's end, looks again.
+    m_diskLookWaits = MainEdit->Filling();
     if (FileName.isEmpty() || m_asking || QApplication::activeModalWidget() || MainEdit->Filling())
         return;
     const std::optional<DiskChange> change = m_disk.untold();
@@ -406,7 +407,8 @@ void TMainForm::MainEditFillFinished()
         StatusPanels[0]->setText(std::exchange(m_openedMessage, QString()));
     UpdateActions();
     // A change on disk while the text went in was left until now.
-    LookAtDisk();
+    if (std::exchange(m_diskLookWaits, false))
+        LookAtDisk();
 }
 
 void TMainForm::OpenFromDesktop(const QString &path)

@@ -170,6 +170,8 @@ private:
     DiskWatch m_disk;
     // The encoding the file was opened in by choice; none when its bytes chose it.
     std::optional<zelvar::Encoding> m_openEncoding;
+    // A look at the disk came while the file's text went in: it is taken once all is in.
+    bool m_diskLookWaits = false;
     // The document follows FileName from the state its text was last read or written at.
     void FollowFile();
     // Looks whether the file changed on disk since, and deals with what the user was not told

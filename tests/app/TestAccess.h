@@ -18,6 +18,8 @@ struct TMainForm::TestAccess {
     QLabel *&StatusPanelEncoding = form.StatusPanelEncoding;
     QLabel *&StatusPanelBreak = form.StatusPanelBreak;
     QMenu *&PopupMenu = form.PopupMenu;
+    QToolBar *&DiskNoticeBar = form.DiskNoticeBar;
+    QLabel *&DiskNoticeText = form.DiskNoticeText;
     FindDialog *&FindDialogBox = form.FindDialogBox;
     QFileDialog *OpenDialog() { return form.OpenDialog(); }
     QFileDialog *SaveDialog() { return form.SaveDialog(); }
@@ -48,6 +50,8 @@ struct TMainForm::TestAccess {
     QAction *&ActionZelvar = form.ActionZelvar;
     QAction *&ActionHelp = form.ActionHelp;
     QAction *&ActionVerInfo = form.ActionVerInfo;
+    QAction *&ActionReloadFromDisk = form.ActionReloadFromDisk;
+    QAction *&ActionCloseDiskNotice = form.ActionCloseDiskNotice;
 
     QString &FileName = form.FileName;
     bool &SaveSucceeded = form.SaveSucceeded;
