@@ -270,14 +270,12 @@ void TMainForm::LookAtDisk()
     if (*change == DiskChange::Gone) {
         // The text is no longer on disk: closing asks, and Save writes it at its place again.
         MainEdit->SetModified(true);
-        TellDiskChange(QStringLiteral("%1 は削除されたか、別の場所へ移動されました。保存すると元の場所にもう一度書き込みます。")
-                           .arg(FileName),
+        TellDiskChange(QStringLiteral("%1 は削除されたか、別の場所へ移動されました。保存すると元の場所にもう一度書き込みます。"),
                        false);
         return;
     }
     if (MainEdit->Modified()) {
-        TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されました。保存するときに上書きするかどうか尋ねます。")
-                           .arg(FileName),
+        TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されました。保存するときに上書きするかどうか尋ねます。"),
                        true);
         return;
     }
@@ -294,12 +292,11 @@ void TMainForm::ReloadFromDisk()
     } catch (const UserError &error) {
         // The text stays as it was, and the file stays unlike it: a save asks first.
         TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されましたが、読み直せませんでした（%2）。表示中の内容はそのままです。")
-                           .arg(FileName, error.message()),
+                           .arg(QStringLiteral("%1"), error.message()),
                        true);
         return;
     } catch (const std::bad_alloc &) {
-        TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されましたが、メモリが不足しているため読み直せませんでした。表示中の内容はそのままです。")
-                           .arg(FileName),
+        TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されましたが、メモリが不足しているため読み直せませんでした。表示中の内容はそのままです。"),
                        true);
         return;
     }
@@ -348,8 +345,11 @@ void TMainForm::ActionReloadFromDiskExecute()
 
 void TMainForm::TellDiskChange(const QString &message, bool canReload)
 {
-    StatusPanels[0]->setText(message);
-    DiskNoticeText->setText(message);
+    // The bar names the file, the panel and the bar's tooltip give its whole path.
+    const QString whole = message.arg(FileName);
+    StatusPanels[0]->setText(whole);
+    DiskNoticeText->setText(message.arg(fileNamePart(FileName)));
+    DiskNoticeText->setToolTip(whole);
     ActionReloadFromDisk->setVisible(canReload);
     DiskNoticeBar->show();
 }

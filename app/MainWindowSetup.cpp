@@ -362,14 +362,23 @@ void TMainForm::createToolBars()
     DiskNoticeBar = addToolBar(QStringLiteral("DiskNoticeBar"));
     DiskNoticeBar->setObjectName(QStringLiteral("DiskNoticeBar"));
     DiskNoticeBar->setMovable(false);
-    DiskNoticeBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    DiskNoticeText = new QLabel(DiskNoticeBar);
+    // Its text takes the width the buttons leave, cut where the window is narrower, so that the
+    // buttons always show and the window needs no more width.
+    auto *notice = new QWidget(DiskNoticeBar);
+    notice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *noticeLayout = new QHBoxLayout(notice);
+    noticeLayout->setContentsMargins(4, 0, 0, 0);
+    DiskNoticeText = new QLabel(notice);
     DiskNoticeText->setObjectName(QStringLiteral("DiskNoticeText"));
     DiskNoticeText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    DiskNoticeText->setContentsMargins(4, 0, 4, 0);
-    DiskNoticeBar->addWidget(DiskNoticeText);
-    DiskNoticeBar->addAction(ActionReloadFromDisk);
-    DiskNoticeBar->addAction(ActionCloseDiskNotice);
+    noticeLayout->addWidget(DiskNoticeText, 1);
+    for (QAction *action : {ActionReloadFromDisk, ActionCloseDiskNotice}) {
+        auto *button = new QToolButton(notice);
+        button->setDefaultAction(action);
+        button->setAutoRaise(true);
+        noticeLayout->addWidget(button);
+    }
+    DiskNoticeBar->addWidget(notice);
     DiskNoticeBar->hide();
 
     for (QToolButton *button : ToolBarMain->findChildren<QToolButton *>())

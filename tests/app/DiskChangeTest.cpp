@@ -213,7 +213,8 @@ void DiskChangeTest::anOutsideChangeIsSeen()
     QCOMPARE(reads.size(), 0);
     QCOMPARE(h.edit()->Text(), typed);
     QCOMPARE(h.edit()->Modified(), true);
-    QCOMPARE(h.parts.DiskNoticeText->text(), panel);
+    QCOMPARE(h.parts.DiskNoticeText->toolTip(), panel);
+    QVERIFY(h.parts.DiskNoticeText->text().startsWith(QStringLiteral("doc.txt ")));
     QCOMPARE(h.parts.ActionReloadFromDisk->isVisible(), !goesAway(kind));
     QVERIFY2(panel.contains(goesAway(kind) ? QStringLiteral("削除されたか") : QStringLiteral("変更されました")),
              qPrintable(panel));
