@@ -291,9 +291,8 @@ void TMainForm::ReloadFromDisk()
         OpenFile(FileName, m_openEncoding);
     } catch (const UserError &error) {
         // The text stays as it was, and the file stays unlike it: a save asks first.
-        TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されましたが、読み直せませんでした（%2）。表示中の内容はそのままです。")
-                           .arg(QStringLiteral("%1"), error.message()),
-                       true);
+        TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されましたが、読み直せませんでした。表示中の内容はそのままです。"),
+                       true, errorBoxText(error.message()));
         return;
     } catch (const std::bad_alloc &) {
         TellDiskChange(QStringLiteral("%1 はほかのプログラムによって変更されましたが、メモリが不足しているため読み直せませんでした。表示中の内容はそのままです。"),
@@ -343,10 +342,10 @@ void TMainForm::ActionReloadFromDiskExecute()
     ReportOpened(FileName + QStringLiteral(" を読み直しました。"));
 }
 
-void TMainForm::TellDiskChange(const QString &message, bool canReload)
+void TMainForm::TellDiskChange(const QString &message, bool canReload, const QString &reason)
 {
-    // The bar names the file, the panel and the bar's tooltip give its whole path.
-    const QString whole = message.arg(FileName);
+    // The bar names the file; the panel and the bar's tooltip give its whole path and the reason.
+    const QString whole = message.arg(FileName) + (reason.isEmpty() ? QString() : u'　' + reason);
     StatusPanels[0]->setText(whole);
     DiskNoticeText->setText(message.arg(fileNamePart(FileName)));
     DiskNoticeText->setToolTip(whole);

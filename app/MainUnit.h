@@ -181,9 +181,9 @@ private:
     void ReloadFromDisk();
     // The disk notice's reload command: the text's changes go, after a question.
     void ActionReloadFromDiskExecute();
-    // Shows the disk notice with `message`, whose %1 stands for the file, in panel 0 too;
-    // `canReload` offers reading it again.
-    void TellDiskChange(const QString &message, bool canReload);
+    // Shows the disk notice with `message`, whose %1 stands for the file, in panel 0 too, where
+    // `reason` follows it; `canReload` offers reading it again.
+    void TellDiskChange(const QString &message, bool canReload, const QString &reason = {});
     void HideDiskNotice();
     // Before a save to `path`: where it is the open file and another program changed it, asks
     // whether to overwrite it (mb::IdYes, also when nothing needs asking), to save under

@@ -376,6 +376,8 @@ void TMainForm::createToolBars()
         auto *button = new QToolButton(notice);
         button->setDefaultAction(action);
         button->setAutoRaise(true);
+        // A button shows only while its command does (reading again is no choice where the file went).
+        connect(action, &QAction::visibleChanged, button, [button, action] { button->setVisible(action->isVisible()); });
         noticeLayout->addWidget(button);
     }
     DiskNoticeBar->addWidget(notice);

@@ -117,6 +117,8 @@ private slots:
     void theProgramsOwnSaveIsNoOutsideChange_data();
     void theProgramsOwnSaveIsNoOutsideChange();
     void aBurstOfChangesSettlesToOneReload();
+    void theWindowsActivationLooksAtOnce();
+    void saveAsOntoTheChangedFileAsksToo();
     void aFileThatCannotBeReadAgainKeepsTheText();
     void theNoticeReadsTheFileAgainAfterAsking_data();
     void theNoticeReadsTheFileAgainAfterAsking();
@@ -375,6 +377,31 @@ void DiskChangeTest::aBurstOfChangesSettlesToOneReload()
     QTest::qWait(SettleMs);
     QCOMPARE(reads.size(), 1);
     QCOMPARE(captions(h.boxes), QStringList());
+}
+
+void DiskChangeTest::theWindowsActivationLooksAtOnce()
+{
+    WindowHarness &h = *m_window;
+    openDocument(false);
+    const QByteArray onDisk = changeOutside(Outside::ReplaceByRename, m_path);
+    // No event loop between: the watch has said nothing yet.
+    QEvent activation(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(h.form.get(), &activation);
+    QCOMPARE(h.edit()->Text(), onDisk);
+}
+
+void DiskChangeTest::saveAsOntoTheChangedFileAsksToo()
+{
+    WindowHarness &h = *m_window;
+    openDocument(true);
+    const QByteArray onDisk = changeOutside(Outside::Append, m_path);
+    h.answers = {mb::IdCancel};
+    h.answerDialog(h.parts.SaveDialog(), m_path);
+    h.parts.ActionSaveAs->trigger();
+    QTRY_VERIFY(h.dialogAnswers.empty());
+    QCOMPARE(captions(h.boxes), QStringList{ChangeQuestion});
+    QCOMPARE(readFile(m_path), onDisk);
+    QVERIFY(!h.parts.SaveSucceeded);
 }
 
 void DiskChangeTest::aFileThatCannotBeReadAgainKeepsTheText()
