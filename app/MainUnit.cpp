@@ -210,7 +210,14 @@ void TMainForm::SaveFile(const QString &path)
         if (overwrite != mb::IdYes)
             return;
         WaitCursor wait;
-        MainEdit->Lines()->SaveToFile(path);
+        const FileStamp before = FileStamp::ofPath(path);
+        try {
+            MainEdit->Lines()->SaveToFile(path);
+        } catch (...) {
+            // The failed save's own traces on the file are no outside change.
+            m_disk.writeFailed(path, before);
+            throw;
+        }
         MainEdit->SetModified(false);
         SaveSucceeded = true;
         FileName = path;

@@ -61,6 +61,15 @@ std::optional<DiskChange> DiskWatch::untold()
     return change;
 }
 
+void DiskWatch::writeFailed(const QString &path, const FileStamp &before)
+{
+    if (m_path.isEmpty() || QFileInfo(path).absoluteFilePath() != m_path || before != m_seen)
+        return;
+    const FileStamp now = FileStamp::ofPath(m_path);
+    if (now.exists && now.device == before.device && now.inode == before.inode && now.size == before.size)
+        m_seen = now;
+}
+
 void DiskWatch::noteEvent()
 {
     m_quiet.start();

@@ -34,8 +34,11 @@ public:
     // The change to tell of now: one stat(), and a change is told once. A state the user was
     // told of (or that has settled back to the one seen) gives nothing.
     std::optional<DiskChange> untold();
-    // The next change to tell of is told again even when it is the state last told.
-    void forgetTold() { m_told.reset(); }
+    // A write of the program's own to `path` failed, the file being `before` when it began. A
+    // write in place that fails puts the old content back, which leaves the file as it was but
+    // for its time: where it was the file as seen, so it is still, if it is the same file of
+    // the same size.
+    void writeFailed(const QString &path, const FileStamp &before);
 
     // Events settle for this long before the file is looked at.
     static constexpr int quietMilliseconds = 250;

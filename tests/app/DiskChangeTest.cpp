@@ -12,6 +12,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +118,7 @@ private slots:
     void aFileThatWentIsWrittenAgainAtItsPlace();
     void theProgramsOwnSaveIsNoOutsideChange_data();
     void theProgramsOwnSaveIsNoOutsideChange();
+    void aFailedSaveInPlaceIsNoOutsideChange();
     void aBurstOfChangesSettlesToOneReload();
     void theWindowsActivationLooksAtOnce();
     void saveAsOntoTheChangedFileAsksToo();
@@ -353,6 +356,35 @@ void DiskChangeTest::theProgramsOwnSaveIsNoOutsideChange()
     QVERIFY(!h.edit()->Modified());
     const QByteArray onDisk = changeOutside(Outside::Append, m_path);
     QTRY_COMPARE_WITH_TIMEOUT(h.edit()->Text(), onDisk, TimeoutMs);
+}
+
+void DiskChangeTest::aFailedSaveInPlaceIsNoOutsideChange()
+{
+    // A file with a second name is written in place; no file may grow past 4 KiB meanwhile, as on
+    // a full disk, so the write fails and the old content is put back, with a new time.
+    WindowHarness &h = *m_window;
+    QCOMPARE(::link(QFile::encodeName(m_path).constData(), QFile::encodeName(m_path + QStringLiteral(".link")).constData()), 0);
+    openDocument(true);
+    h.edit()->insertPlainText(QString(5000, u'x'));
+    h.answers = {mb::IdYes};
+    rlimit unlimited{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const rlimit small{4096, unlimited.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    h.parts.ActionSave->trigger();
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(captions(h.boxes), (QStringList{OverwriteQuestion, QStringLiteral("Quillon Zelvar")}));
+    QCOMPARE(readFile(m_path), Original);
+
+    QTest::qWait(SettleMs);
+    QVERIFY(!h.parts.DiskNoticeBar->isVisible());
+    h.boxes.clear();
+    h.answers = {mb::IdNo};
+    h.answerDialog(h.parts.SaveDialog(), QString());
+    h.parts.ActionSave->trigger();
+    QCOMPARE(captions(h.boxes), QStringList{OverwriteQuestion});
 }
 
 void DiskChangeTest::aBurstOfChangesSettlesToOneReload()
