@@ -32,7 +32,8 @@ class QToolButton;
 inline const QString AppTitle = QStringLiteral("Quillon Zelvar");
 
 // The program's one window: the editing area, the commands and the status bar. Its parts are
-// made in MainWindowSetup.cpp; its commands and handlers live in MainUnit.cpp.
+// made in MainWindowSetup.cpp; its commands and handlers live in MainUnit.cpp, what it does when
+// the open file changes on disk in DiskChanges.cpp.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
