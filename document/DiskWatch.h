@@ -15,8 +15,8 @@
 // it did. The watch costs nothing while nothing happens; each look is one stat().
 //
 // Watch events come in bursts (a build writing the file a hundred times a second, a checkout of
-// a tree): they settle first, so that a burst gives one look, at most every `longestWait` while
-// it goes on.
+// a tree): they settle first, so that a burst gives one look, and one at most every
+// longestWaitMilliseconds while it goes on.
 class DiskWatch : public QObject {
     Q_OBJECT
 public:
