@@ -106,15 +106,20 @@ void TMainForm::ReloadFromDisk()
         MainEdit->setTextCursor(caret);
     };
     if (MainEdit->Filling() && line >= MainEdit->Lines()->Count()) {
-        // Unless another file or state of it was read meanwhile: its caret is that open's.
+        // The caret goes there once its line is in, unless another file or state of it was read
+        // meanwhile: the caret is that open's then.
         const FileStamp read = m_disk.seen();
-        connect(
-            MainEdit, &EditArea::FillFinished, this,
-            [this, place, read] {
-                if (m_disk.seen() == read)
-                    place();
-            },
-            Qt::SingleShotConnection);
+        auto *waiting = new QObject(this);
+        const auto placeOnceIn = [this, place, read, line, waiting](bool allIn) {
+            if (m_disk.seen() == read && !allIn && line >= MainEdit->Lines()->Count())
+                return;
+            if (m_disk.seen() == read)
+                place();
+            disconnect(MainEdit, nullptr, waiting, nullptr);
+            waiting->deleteLater();
+        };
+        connect(MainEdit, &EditArea::FillProgress, waiting, [placeOnceIn] { placeOnceIn(false); });
+        connect(MainEdit, &EditArea::FillFinished, waiting, [placeOnceIn] { placeOnceIn(true); });
     } else {
         place();
     }

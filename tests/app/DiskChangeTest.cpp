@@ -118,6 +118,7 @@ private slots:
     void aFileThatWentIsWrittenAgainAtItsPlace();
     void theProgramsOwnSaveIsNoOutsideChange_data();
     void theProgramsOwnSaveIsNoOutsideChange();
+    void aLargeFileIsReadAgainSliceBySliceWithTheCaretKept();
     void aFailedSaveInPlaceIsNoOutsideChange();
     void aBurstOfChangesSettlesToOneReload();
     void theWindowsActivationLooksAtOnce();
@@ -356,6 +357,29 @@ void DiskChangeTest::theProgramsOwnSaveIsNoOutsideChange()
     QVERIFY(!h.edit()->Modified());
     const QByteArray onDisk = changeOutside(Outside::Append, m_path);
     QTRY_COMPARE_WITH_TIMEOUT(h.edit()->Text(), onDisk, TimeoutMs);
+}
+
+void DiskChangeTest::aLargeFileIsReadAgainSliceBySliceWithTheCaretKept()
+{
+    WindowHarness &h = *m_window;
+    QByteArray large;
+    for (int i = 0; i < 100'000; ++i)
+        large += "line" + QByteArray::number(i) + " = value;\n";
+    writeFile(m_path, large);
+    h.parts.OpenFile(m_path);
+    h.edit()->FinishFill();
+    QTextCursor caret(h.edit()->document()->findBlockByNumber(90'000));
+    caret.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
+    h.edit()->setTextCursor(caret);
+
+    const QByteArray onDisk = changeOutside(Outside::Append, m_path);
+    // The window goes on while the text goes in again.
+    QTRY_VERIFY_WITH_TIMEOUT(h.edit()->Filling(), TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!h.edit()->Filling(), TimeoutMs);
+    QCOMPARE(h.edit()->Text(), onDisk);
+    QCOMPARE(h.edit()->textCursor().blockNumber(), 90'000);
+    QCOMPARE(h.edit()->textCursor().positionInBlock(), 5);
+    QVERIFY(!h.edit()->Modified());
 }
 
 void DiskChangeTest::aFailedSaveInPlaceIsNoOutsideChange()
