@@ -260,24 +260,43 @@ void TMainForm::OpenFile(const QString &path, std::optional<Encoding> encoding)
     MainEdit->Lines()->LoadFromFile(path, encoding);
     FileName = path;
     MainEdit->SetModified(false);
+    m_openEncoding = encoding;
+    FollowFile();
 }
 
 void TMainForm::SaveFile(const QString &path)
 {
     // A failed save is reported, and leaves the document, its name and the panels as they were.
     SaveSucceeded = false;
+    bool otherName = false;
     runCommand([&] {
         if (!allowUnheld(MainEdit->Codec(), QStringLiteral("このまま保存すると、これらの文字は「?」になります。保存しますか？"),
                          QStringLiteral("文字コードの確認")))
             return;
+        const int overwrite = ConfirmDiskOverwrite(path);
+        otherName = overwrite == mb::IdNo;
+        if (overwrite != mb::IdYes)
+            return;
         WaitCursor wait;
-        MainEdit->Lines()->SaveToFile(path);
+        const FileStamp before = FileStamp::ofPath(path);
+        try {
+            MainEdit->Lines()->SaveToFile(path);
+        } catch (...) {
+            // The failed save's own traces on the file are no outside change.
+            m_disk.writeFailed(path, before);
+            throw;
+        }
         MainEdit->SetModified(false);
         SaveSucceeded = true;
         FileName = path;
+        FollowFile();
         SetTitleName(fileNamePart(path));
         StatusPanels[0]->setText(path + QStringLiteral(" に保存しました。") + RememberRecentFile(path));
     });
+    if (otherName) {
+        ActionSaveAsExecute();
+        return;
+    }
     if (SaveSucceeded)
         DropOwnRecoveryCopy();
 }
@@ -288,6 +307,7 @@ void TMainForm::ActionNewExecute()
         return;
     MainEdit->Clear();
     FileName.clear();
+    FollowFile();
     SetTitleName(QStringLiteral("新規"));
     // A file still filling was stopped: what panel 0 says of it holds no more.
     if (!std::exchange(m_openedMessage, QString()).isEmpty())
@@ -349,6 +369,9 @@ void TMainForm::MainEditFillFinished()
     if (!m_openedMessage.isEmpty())
         StatusPanels[0]->setText(std::exchange(m_openedMessage, QString()));
     UpdateActions();
+    // A change on disk while the text went in was left until now.
+    if (std::exchange(m_diskLookWaits, false))
+        LookAtDisk();
 }
 
 void TMainForm::OpenFromDesktop(const QString &path, int line)
@@ -548,9 +571,11 @@ void TMainForm::ActionSaveExecute()
         ActionSaveAsExecute();
         return;
     }
-    if (MessageBox(QStringLiteral("上書き保存しようとしています。上書き保存しても問題ありませんか？"),
-                   QStringLiteral("上書き確認"), mb::YesNo | mb::IconQuestion)
-        == mb::IdYes)
+    // A file another program changed has its own question before it is written over.
+    if (OverwritesOtherChange(FileName)
+        || MessageBox(QStringLiteral("上書き保存しようとしています。上書き保存しても問題ありませんか？"),
+                      QStringLiteral("上書き確認"), mb::YesNo | mb::IconQuestion)
+               == mb::IdYes)
         SaveFile(FileName);
     else
         ActionSaveAsExecute();
@@ -791,6 +816,9 @@ void TMainForm::RestoreRecoveryCopy(const recovery::Copy &copy)
     // The text comes back as it was left: unsaved, under its file's name.
     FileName = copy.fileName;
     MainEdit->SetModified(true);
+    // Changes on disk are seen from now on.
+    m_disk.follow(FileName, FileStamp::ofPath(FileName));
+    HideDiskNotice();
     SetTitleName(FileName.isEmpty() ? QStringLiteral("新規") : fileNamePart(FileName));
     StatusPanels[0]->setText(QStringLiteral("保存されていなかった内容を復元しました。"));
     // The copy is this run's own from now on: it goes once the text is saved or let go, and is
@@ -905,6 +933,9 @@ bool TMainForm::event(QEvent *event)
         StatusPanels[0]->setText(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
+    // Coming back to the window, the user sees the file as it is on disk now.
+    if (event->type() == QEvent::WindowActivate)
+        LookAtDisk();
     return QMainWindow::event(event);
 }
 

@@ -3,6 +3,7 @@
 #include "app/MessageBox.h"
 #include "bytes/Encoding.h"
 #include "bytes/Lines.h"
+#include "document/DiskWatch.h"
 #include "document/RecoveryCopy.h"
 
 #include <QMainWindow>
@@ -35,7 +36,8 @@ class QToolButton;
 inline const QString AppTitle = QStringLiteral("Quillon Zelvar");
 
 // The program's one window: the editing area, the commands and the status bar. Its parts are
-// made in MainWindowSetup.cpp; its commands and handlers live in MainUnit.cpp.
+// made in MainWindowSetup.cpp; its commands and handlers live in MainUnit.cpp, what it does when
+// the open file changes on disk in DiskChanges.cpp.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -100,6 +102,9 @@ private:
     QLabel *StatusPanelEncoding = nullptr;
     QLabel *StatusPanelBreak = nullptr;
     QMenu *PopupMenu = nullptr;
+    // The bar that tells, without stopping the typing, that the file changed on disk or went.
+    QToolBar *DiskNoticeBar = nullptr;
+    QLabel *DiskNoticeText = nullptr;
     // The file dialogs, made at their first use and kept until the window goes.
     QFileDialog *OpenDialog();
     QFileDialog *SaveDialog();
@@ -155,6 +160,9 @@ private:
     QAction *ActionZelvarSelection = nullptr;
     QAction *ActionHelp = nullptr;
     QAction *ActionVerInfo = nullptr;
+    // The disk notice's commands: the file read again, and the notice put away.
+    QAction *ActionReloadFromDisk = nullptr;
+    QAction *ActionCloseDiskNotice = nullptr;
 
     // The document
     QString FileName;
@@ -191,6 +199,34 @@ private:
     void CloseAfterGuard();
     // Exit: every window closes after its guard, until one is cancelled.
     void CloseAllAfterGuard();
+
+    // The open file on disk (DiskWatch): followed from the state the text was read or written
+    // at; a change is looked at when the watch has settled, when the window becomes active and
+    // right before a save onto it.
+    DiskWatch m_disk;
+    // The encoding the file was opened in by choice; none when its bytes chose it.
+    std::optional<zelvar::Encoding> m_openEncoding;
+    // A look at the disk came while the file's text went in: it is taken once all is in.
+    bool m_diskLookWaits = false;
+    // The document follows FileName from the state its text was last read or written at.
+    void FollowFile();
+    // Looks whether the file changed on disk since, and deals with what the user was not told
+    // yet: an unmodified text is read again; otherwise the notice says what happened.
+    void LookAtDisk();
+    // The file read again after another program changed it, the caret kept on its line.
+    void ReloadFromDisk();
+    // The disk notice's reload command: the text's changes go, after a question.
+    void ActionReloadFromDiskExecute();
+    // Shows the disk notice with `message`, whose %1 stands for the file, in panel 0 too, where
+    // `reason` follows it; `canReload` offers reading it again.
+    void TellDiskChange(const QString &message, bool canReload, const QString &reason = {});
+    void HideDiskNotice();
+    // Before a save to `path`: where it is the open file and another program changed it, asks
+    // whether to overwrite it (mb::IdYes, also when nothing needs asking), to save under
+    // another name (mb::IdNo) or not to save.
+    int ConfirmDiskOverwrite(const QString &path);
+    // Whether a save to `path` writes over the open file where another program changed it.
+    bool OverwritesOtherChange(const QString &path) const;
 
     // The recovery copies go to RecoveryFolder (replaceable by tests).
     QString RecoveryFolder;

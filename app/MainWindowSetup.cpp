@@ -110,6 +110,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(MainEdit->document(), &QTextDocument::modificationChanged, this, &TMainForm::UpdateTitle);
     connect(MainEdit, &EditArea::FillProgress, this, &TMainForm::MainEditFillProgress);
     connect(MainEdit, &EditArea::FillFinished, this, &TMainForm::MainEditFillFinished);
+    connect(&m_disk, &DiskWatch::settled, this, &TMainForm::LookAtDisk);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
@@ -239,6 +240,10 @@ void TMainForm::createActions()
          [](TMainForm &f) { f.ActionHelpExecute(); }},
         {&TMainForm::ActionVerInfo, "ActionVerInfo", "バージョン情報(&V)", "バージョン情報を表示します。", "Ctrl+Alt+V", "",
          [](TMainForm &f) { f.ActionVerInfoExecute(); }},
+        {&TMainForm::ActionReloadFromDisk, "ActionReloadFromDisk", "読み直す",
+         "ファイルを読み直します。この文書で編集した内容は失われます。", "", "", [](TMainForm &f) { f.ActionReloadFromDiskExecute(); }},
+        {&TMainForm::ActionCloseDiskNotice, "ActionCloseDiskNotice", "閉じる", "このお知らせを閉じます。", "", "",
+         [](TMainForm &f) { f.HideDiskNotice(); }},
     };
 
     QList<QKeySequence> keys;
@@ -383,6 +388,32 @@ void TMainForm::createToolBars()
     BtnZelvar->setIconSize(QSize(16, 16));
     BtnZelvar->setFixedSize(125, 22);
     PanelWorkBar->addWidget(BtnZelvar);
+
+    // The disk notice stands on a row of its own under the bars, shown only while it has news.
+    addToolBarBreak();
+    DiskNoticeBar = addToolBar(QStringLiteral("DiskNoticeBar"));
+    DiskNoticeBar->setObjectName(QStringLiteral("DiskNoticeBar"));
+    DiskNoticeBar->setMovable(false);
+    // Its text takes the width the buttons leave, cut where the window is narrower, so that the
+    // buttons always show and the window needs no more width.
+    auto *notice = new QWidget(DiskNoticeBar);
+    notice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *noticeLayout = new QHBoxLayout(notice);
+    noticeLayout->setContentsMargins(4, 0, 0, 0);
+    DiskNoticeText = new QLabel(notice);
+    DiskNoticeText->setObjectName(QStringLiteral("DiskNoticeText"));
+    DiskNoticeText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    noticeLayout->addWidget(DiskNoticeText, 1);
+    for (QAction *action : {ActionReloadFromDisk, ActionCloseDiskNotice}) {
+        auto *button = new QToolButton(notice);
+        button->setDefaultAction(action);
+        button->setAutoRaise(true);
+        // A button shows only while its command does (reading again is no choice where the file went).
+        connect(action, &QAction::visibleChanged, button, [button, action] { button->setVisible(action->isVisible()); });
+        noticeLayout->addWidget(button);
+    }
+    DiskNoticeBar->addWidget(notice);
+    DiskNoticeBar->hide();
 
     for (QToolButton *button : ToolBarMain->findChildren<QToolButton *>())
         ToolTipTiming::keepBrief(button);

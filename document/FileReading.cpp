@@ -78,7 +78,7 @@ ReadResult readDescriptor(int fd, QByteArray &bytes)
     return readAll(fd, regular ? status.st_size : 0, maxTextBytes, bytes);
 }
 
-QByteArray readFile(const QByteArray &path, Accept accept)
+QByteArray readFile(const QByteArray &path, Accept accept, struct stat *opened)
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer: the editor must not.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (accept == Accept::RegularFiles ? O_NONBLOCK : 0);
@@ -88,6 +88,8 @@ QByteArray readFile(const QByteArray &path, Accept accept)
         throw FileError(cannotOpen, {path});
     if (accept == Accept::RegularFiles && !S_ISREG(status.st_mode))
         throw FileError(notRegular, {path});
+    if (opened)
+        *opened = status;
 
     QByteArray bytes;
     switch (readDescriptor(file.get(), bytes)) {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <sys/stat.h>
+
 // Reading a whole file or stream without mapping it: what is read is a copy of its own, so a
 // file that another program shortens meanwhile gives a shorter text, never a crash.
 namespace textfile {
@@ -30,7 +32,8 @@ enum class Accept {
 
 // The whole of the file at `path` (bytes as the file system knows them). Errors (FileError):
 // "ファイル <path> は開けません", with a reason for a file that is no regular file when only those
-// are accepted and for a file larger than maxTextBytes.
-QByteArray readFile(const QByteArray &path, Accept accept);
+// are accepted and for a file larger than maxTextBytes. `opened`, where given, receives the file's
+// status as it was opened, before any of it was read: a change while it is read then shows as one.
+QByteArray readFile(const QByteArray &path, Accept accept, struct stat *opened = nullptr);
 
 } // namespace textfile

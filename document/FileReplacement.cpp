@@ -193,10 +193,10 @@ bool FileReplacement::tryPrepareRename(const QByteArray &bytes, int oldFile, con
     return true;
 }
 
-void FileReplacement::writeTemporary(FileDescriptor &file, const QByteArray &bytes) const
+void FileReplacement::writeTemporary(FileDescriptor &file, const QByteArray &bytes)
 {
     if (!writeAll(file.get(), std::string_view(bytes.constData(), size_t(bytes.size()))) || ::fsync(file.get()) != 0
-        || !file.close())
+        || ::fstat(file.get(), &m_written) != 0 || !file.close())
         failWriting(errno);
 }
 
@@ -247,7 +247,7 @@ void FileReplacement::commit()
     const int target = m_inPlace.get();
     const std::string_view bytes(m_bytes.constData(), size_t(m_bytes.size()));
     if (::lseek(target, 0, SEEK_SET) == 0 && writeAll(target, bytes) && ::ftruncate(target, m_bytes.size()) == 0
-        && ::fsync(target) == 0) {
+        && ::fsync(target) == 0 && ::fstat(target, &m_written) == 0) {
         m_backup.remove();
         return;
     }

@@ -35,6 +35,10 @@ public:
     FileReplacement &operator=(const FileReplacement &) = delete;
 
     void commit();
+    // After commit(): the new file's status once its content was all in and flushed, taken from
+    // the file itself rather than the path, so that a change by another program after that is
+    // never taken for this one.
+    const struct stat &written() const { return m_written; }
 
 private:
     // The path of a file this object made, removed with it unless let go.
@@ -56,7 +60,7 @@ private:
 
     void prepareRename(const QByteArray &bytes, mode_t mode);
     bool tryPrepareRename(const QByteArray &bytes, int oldFile, const struct stat &old);
-    void writeTemporary(FileDescriptor &file, const QByteArray &bytes) const;
+    void writeTemporary(FileDescriptor &file, const QByteArray &bytes);
     void makeBackup();
     // Copies the old content to a new backup in `folder`; false when the backup cannot be made
     // there, or not written (it is then removed again, and `writeError` says why).
@@ -70,4 +74,5 @@ private:
     QByteArray m_bytes;        // what it is overwritten with
     MadeFile m_backup;         // the copy of its old content, while it may be needed
     FileDescriptor m_backupFile;
+    struct stat m_written {};
 };

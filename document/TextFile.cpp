@@ -52,14 +52,17 @@ QByteArray fileSystemName(const QString &path, const QString &refusal)
 } // namespace
 
 FileBytes::FileBytes(const QString &path)
-    : m_bytes(readFile(fileSystemName(path, QStringLiteral("ファイル %1 は開けません")), Accept::RegularFiles))
 {
+    struct stat opened {};
+    m_bytes = readFile(fileSystemName(path, QStringLiteral("ファイル %1 は開けません")), Accept::RegularFiles, &opened);
+    m_stamp = FileStamp::of(opened);
 }
 
-void write(const QString &path, const QByteArray &bytes)
+FileStamp write(const QString &path, const QByteArray &bytes)
 {
     FileReplacement replacement(fileSystemName(path, QStringLiteral("ファイル %1 を作成できません")), bytes);
     replacement.commit();
+    return FileStamp::of(replacement.written());
 }
 
 } // namespace textfile

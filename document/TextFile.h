@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/FileStamp.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,15 +27,19 @@ public:
     std::string_view view() const { return {m_bytes.constData(), size_t(m_bytes.size())}; }
     // The bytes, shared rather than copied.
     const QByteArray &bytes() const { return m_bytes; }
+    // The file as it was when it was opened to be read.
+    const FileStamp &stamp() const { return m_stamp; }
 
 private:
+    FileStamp m_stamp;
     QByteArray m_bytes;
 };
 
 // Replaces the file's content safely and keeps its owner, group, permission bits, extended
 // attributes and links: see FileReplacement. Errors: "ファイル <path> を作成できません" (the old
 // file untouched), "ストリームへの書き込みに失敗しました" (the old content kept), or a message
-// naming the backup that holds the old content when even putting it back failed.
-void write(const QString &path, const QByteArray &bytes);
+// naming the backup that holds the old content when even putting it back failed. Returns the
+// written file's stamp, as it was when the content was all in.
+FileStamp write(const QString &path, const QByteArray &bytes);
 
 } // namespace textfile

@@ -142,7 +142,15 @@ void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding
 {
     // The file is read whole before anything changes: a file that cannot be read leaves the
     // document as it was, even one still filling.
-    QByteArray bytes = textfile::FileBytes(path).bytes();
+    FileStamp stamp;
+    QByteArray bytes;
+    {
+        // The bytes are the fill's alone once the file's object is gone: it gives them back as
+        // they go in.
+        const textfile::FileBytes file(path);
+        stamp = file.stamp();
+        bytes = file.bytes();
+    }
     // Refused before anything changes: running out of memory while the text goes in would end the
     // program. The document shown now gives its memory back first.
     const QTextDocument *shown = m_edit.document();
@@ -159,12 +167,13 @@ void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding
                             .arg(path, codec.name()));
     m_edit.StopFill();
     m_edit.m_codec = codec;
+    m_edit.m_diskStamp = stamp;
     m_edit.startFill(new FileFill(m_edit, std::move(bytes), codec.mark().size(), codec));
 }
 
-void EditLines::SaveToFile(const QString &path) const
+void EditLines::SaveToFile(const QString &path)
 {
-    textfile::write(path, m_edit.FileContent());
+    m_edit.m_diskStamp = textfile::write(path, m_edit.FileContent());
 }
 
 EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)

@@ -2,6 +2,7 @@
 
 #include "bytes/Lines.h"
 #include "document/DocumentCodec.h"
+#include "document/FileStamp.h"
 #include "document/TextFormat.h"
 #include "editor/SelectionMimeData.h"
 
@@ -42,7 +43,7 @@ public:
     // Reads the file in `encoding`, or in the encoding its bytes are in; the document takes it.
     void LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding = std::nullopt);
     // Writes the text in the document's encoding, after its mark.
-    void SaveToFile(const QString &path) const;
+    void SaveToFile(const QString &path);
 
 private:
     bool isLine(int index) const;
@@ -98,6 +99,9 @@ public:
     QByteArray FileContent() const;
     // Its length in bytes, kept as the text changes.
     qint64 TextLength() const;
+
+    // The file as it was when the text was last read from it or written to it.
+    const FileStamp &DiskStamp() const { return m_diskStamp; }
 
     bool Modified() const;
     void SetModified(bool modified);
@@ -240,6 +244,7 @@ private:
     QMetaObject::Connection m_focusWatch;
     LineRewrite *m_rewrite = nullptr;
     FileFill *m_fill = nullptr;
+    FileStamp m_diskStamp;
     Qt::ScrollBarPolicy m_scrollPolicy = Qt::ScrollBarAsNeeded;
     bool m_centerOnScroll = false;
     bool m_replacing = false;

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-bench --target zelvar_bench zelvar_bench_text zelvar_bench_memory zelvar_bench_encoding
+cmake --build build-bench --target zelvar_bench zelvar_bench_text zelvar_bench_memory zelvar_bench_encoding \
+  zelvar_bench_disk
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -169,5 +170,10 @@ echo
 echo "The same text in UTF-8 (goals: detection >= 1 GB/s; decoding close to QString::fromUtf8, well"
 echo "under 100 ms):"
 build-bench/bench/zelvar_bench_encoding
+
+echo
+echo "The look at the open file on disk when the window becomes active and before each save (goal:"
+echo "one stat, a few microseconds; the watch itself costs nothing while nothing changes):"
+build-bench/bench/zelvar_bench_disk
 
 bash bench/filter_vs_perl.sh build-bench

@@ -18,6 +18,8 @@ struct TMainForm::TestAccess {
     QLabel *&StatusPanelEncoding = form.StatusPanelEncoding;
     QLabel *&StatusPanelBreak = form.StatusPanelBreak;
     QMenu *&PopupMenu = form.PopupMenu;
+    QToolBar *&DiskNoticeBar = form.DiskNoticeBar;
+    QLabel *&DiskNoticeText = form.DiskNoticeText;
     FindDialog *&FindDialogBox = form.FindDialogBox;
     ReplaceDialog *&ReplaceDialogBox = form.ReplaceDialogBox;
     QFileDialog *OpenDialog() { return form.OpenDialog(); }
@@ -56,6 +58,8 @@ struct TMainForm::TestAccess {
     QAction *&ActionZelvarSelection = form.ActionZelvarSelection;
     QAction *&ActionHelp = form.ActionHelp;
     QAction *&ActionVerInfo = form.ActionVerInfo;
+    QAction *&ActionReloadFromDisk = form.ActionReloadFromDisk;
+    QAction *&ActionCloseDiskNotice = form.ActionCloseDiskNotice;
 
     QString &FileName = form.FileName;
     bool &SaveSucceeded = form.SaveSucceeded;
