@@ -66,6 +66,15 @@ public:
     // line), scrolled into view; waits for the whole text when the line is not in yet.
     void GoToLine(int line);
 
+    // The 表示 menu's states: line numbers, lines wrapped at the window's width, and the text's
+    // zoom step (EditArea::Zoom; 0 is the text's own size). The user-interface font stays.
+    bool lineNumbersShown() const;
+    void setLineNumbersShown(bool shown);
+    bool wrapped() const;
+    void setWrapped(bool wrapped);
+    int zoom() const;
+    void setZoom(int zoom);
+
     // No menu of the bars: the window has no command to hide them.
     QMenu *createPopupMenu() override { return nullptr; }
 
@@ -133,6 +142,11 @@ private:
     QAction *SearchFindNext = nullptr;
     QAction *SearchFindPrevious = nullptr;
     QAction *SearchGoToLine = nullptr;
+    QAction *ViewLineNumbers = nullptr;
+    QAction *ViewWrap = nullptr;
+    QAction *ViewZoomIn = nullptr;
+    QAction *ViewZoomOut = nullptr;
+    QAction *ViewZoomReset = nullptr;
     QAction *ActionZelvar = nullptr;
     QAction *ActionZelvarSelection = nullptr;
     QAction *ActionHelp = nullptr;

@@ -48,6 +48,11 @@ struct TMainForm::TestAccess {
     QAction *&SearchFindNext = form.SearchFindNext;
     QAction *&SearchFindPrevious = form.SearchFindPrevious;
     QAction *&SearchGoToLine = form.SearchGoToLine;
+    QAction *&ViewLineNumbers = form.ViewLineNumbers;
+    QAction *&ViewWrap = form.ViewWrap;
+    QAction *&ViewZoomIn = form.ViewZoomIn;
+    QAction *&ViewZoomOut = form.ViewZoomOut;
+    QAction *&ViewZoomReset = form.ViewZoomReset;
     QAction *&ActionZelvar = form.ActionZelvar;
     QAction *&ActionZelvarSelection = form.ActionZelvarSelection;
     QAction *&ActionHelp = form.ActionHelp;
