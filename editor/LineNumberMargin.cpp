@@ -3,6 +3,7 @@
 #include "document/LinePieces.h"
 #include "editor/EditArea.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTextBlock>
@@ -13,7 +14,6 @@
 LineNumberMargin::LineNumberMargin(EditArea &area) : QWidget(&area), m_area(area)
 {
     setObjectName(QStringLiteral("LineNumberMargin"));
-    setAutoFillBackground(false);
 }
 
 int LineNumberMargin::widthFor(int lines) const
@@ -28,10 +28,13 @@ void LineNumberMargin::followView(const QRect &rect, int dy)
 {
     if (isHidden())
         return;
-    if (dy)
+    if (dy) {
         scroll(0, dy);
-    else
-        update(0, rect.y(), width(), rect.height());
+        return;
+    }
+    // The view draws itself again at every keystroke; the numbers mostly stay as they were.
+    if (numbersBetween(0, height()) != m_shown)
+        update(0, 0, width(), std::max(rect.bottom() + 1, height()));
 }
 
 std::vector<LineNumberMargin::Number> LineNumberMargin::numbersBetween(int top, int bottom) const
@@ -50,20 +53,58 @@ std::vector<LineNumberMargin::Number> LineNumberMargin::numbersBetween(int top, 
         const qreal height = m_area.blockBoundingRect(block).height();
         if (startsLine && blockTop + height >= top) {
             const QTextLine row = block.layout()->lineAt(0);
-            numbers.push_back({line + 1, blockTop + row.y(), row.height()});
+            numbers.push_back({line + 1, blockTop + row.y(), row.height(), row.ascent()});
         }
         blockTop += height;
     }
     return numbers;
 }
 
+void LineNumberMargin::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        m_digits = QPixmap();
+    QWidget::changeEvent(event);
+}
+
+void LineNumberMargin::drawDigits()
+{
+    const QFontMetrics metrics = fontMetrics();
+    int left = 0;
+    for (int digit = 0; digit < 10; ++digit) {
+        m_digitLeft[size_t(digit)] = left;
+        m_digitWidth[size_t(digit)] = metrics.horizontalAdvance(QChar(u'0' + digit));
+        left += m_digitWidth[size_t(digit)];
+    }
+    const qreal ratio = devicePixelRatioF();
+    m_digits = QPixmap(QSize(left, metrics.height()) * ratio);
+    m_digits.setDevicePixelRatio(ratio);
+    m_digits.fill(palette().color(QPalette::Window));
+    QPainter painter(&m_digits);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    for (int digit = 0; digit < 10; ++digit)
+        painter.drawText(QPointF(m_digitLeft[size_t(digit)], metrics.ascent()), QString(QChar(u'0' + digit)));
+}
+
 void LineNumberMargin::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::PlaceholderText));
+    if (m_digits.isNull() || !qFuzzyCompare(m_digits.devicePixelRatio(), devicePixelRatioF()))
+        drawDigits();
     const int right = width() - fontMetrics().horizontalAdvance(u'9') / 2;
-    for (const Number &number : numbersBetween(event->rect().top(), event->rect().bottom()))
-        painter.drawText(QRectF(0, number.top, right, number.height), Qt::AlignRight | Qt::AlignTop,
-                         QString::number(number.line));
+    const int ascent = fontMetrics().ascent();
+    const int height = int(m_digits.deviceIndependentSize().height());
+    m_shown = numbersBetween(0, this->height());
+    // Each number ends at the right edge, its digits on the baseline of its line's first row.
+    for (const Number &number : m_shown) {
+        const int top = qRound(number.top + number.ascent) - ascent;
+        int x = right;
+        for (int rest = number.line; rest > 0; rest /= 10) {
+            const size_t digit = size_t(rest % 10);
+            x -= m_digitWidth[digit];
+            painter.drawPixmap(QPoint(x, top), m_digits, QRectF(m_digitLeft[digit], 0, m_digitWidth[digit], height));
+        }
+    }
 }
