@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -256,6 +257,10 @@ void ViewMenuTest::zoomChangesTheTextFontOnly()
 {
     WindowHarness window;
     QVERIFY(window.showActive());
+    window.edit()->setPlainText(QStringLiteral("a = b\nc = d"));
+    window.edit()->SetModified(false);
+    // The text is not touched: nothing is counted again, nothing can be undone, nothing is to save.
+    QSignalSpy changes(window.edit()->document(), &QTextDocument::contentsChange);
     const QFont interfaceFont = window.form->font();
     const auto textSize = [&] { return window.edit()->font().pixelSize(); };
     QCOMPARE(textSize(), 16);
@@ -280,6 +285,9 @@ void ViewMenuTest::zoomChangesTheTextFontOnly()
     QCOMPARE(window.form->font(), interfaceFont);
     QCOMPARE(window.form->menuBar()->font(), interfaceFont);
     QCOMPARE(window.parts.StatusPanels[1]->font(), interfaceFont);
+    QCOMPARE(changes.size(), 0);
+    QVERIFY(!window.edit()->Modified());
+    QVERIFY(!window.edit()->document()->isUndoAvailable());
 }
 
 void ViewMenuTest::zoomStopsAtItsEnds()
