@@ -41,8 +41,8 @@ void LineLayout::setWrapped(bool wrapped)
     if (wrapped == m_wrapped)
         return;
     m_wrapped = wrapped;
-    // Letting go of a layout makes none, and each block counts one line until it is laid out
-    // again: the scroll range is then right for the lines that were laid out in the other way.
+    // Letting go of a layout makes none (asking for one would make a million). Each block counts
+    // one row again, as a block never laid out does, until it is shown and laid out anew.
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
         block.clearLayout();
         if (block.isVisible() && block.lineCount() != 1)

@@ -1,5 +1,6 @@
 #include "editor/LineNumberMargin.h"
 
+#include "document/ByteTally.h"
 #include "document/LinePieces.h"
 #include "editor/EditArea.h"
 
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -14,6 +16,10 @@
 LineNumberMargin::LineNumberMargin(EditArea &area) : QWidget(&area), m_area(area)
 {
     setObjectName(QStringLiteral("LineNumberMargin"));
+    connect(area.document(), &QTextDocument::contentsChange, this, [this](int position) {
+        if (position < m_firstLine.position)
+            m_firstLine = {};
+    });
 }
 
 int LineNumberMargin::widthFor(int lines) const
@@ -42,7 +48,7 @@ std::vector<LineNumberMargin::Number> LineNumberMargin::numbersBetween(int top, 
     std::vector<Number> numbers;
     QTextBlock block = m_area.firstVisibleBlock();
     // The line of the first block shown; each block after it that is no piece starts the next.
-    int line = m_area.LineFromChar(block.position());
+    int line = lineOfFirstBlock(block.blockNumber());
     qreal blockTop = m_area.blockBoundingGeometry(block).translated(m_area.contentOffset()).top();
     for (bool first = true; block.isValid() && blockTop <= bottom; block = block.next(), first = false) {
         const bool startsLine = !linepieces::isJoined(block);
@@ -58,6 +64,16 @@ std::vector<LineNumberMargin::Number> LineNumberMargin::numbersBetween(int top, 
         blockTop += height;
     }
     return numbers;
+}
+
+int LineNumberMargin::lineOfFirstBlock(int block) const
+{
+    const int joined = m_area.m_tally->joinedCount();
+    if (block != m_firstLine.block || joined != m_firstLine.joinedBlocks) {
+        const int position = m_area.document()->findBlockByNumber(block).position();
+        m_firstLine = {block, position, m_area.LineFromChar(position), joined};
+    }
+    return m_firstLine.line;
 }
 
 void LineNumberMargin::changeEvent(QEvent *event)

@@ -43,8 +43,18 @@ private:
     // together from them, without shaping or blending any text, which on every page scrolled
     // would cost a fifth of what the page's own text costs.
     void drawDigits();
+    // The line that the block `block` shown first is part of. Counting it reads the flags of
+    // every block before it, so it is kept until the text before that block changes.
+    int lineOfFirstBlock(int block) const;
 
     EditArea &m_area;
+    struct FirstLine {
+        int block = -1;
+        int position = 0;
+        int line = 0;
+        int joinedBlocks = 0;
+    };
+    mutable FirstLine m_firstLine;
     // What the margin shows, as it was last drawn.
     std::vector<Number> m_shown;
     QPixmap m_digits;

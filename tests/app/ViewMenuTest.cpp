@@ -151,6 +151,12 @@ void ViewMenuTest::numbersAfterScrollingIntoALongLine()
     QCOMPARE(shown.value(0), 20 - 4 + 1);
     for (int i = 1; i < shown.size(); ++i)
         QCOMPARE(shown[i], shown[i - 1] + 1);
+    // The long line taken out above the view: the lines shown move up four blocks' worth.
+    QTextCursor cut(window.edit()->document()->findBlockByNumber(1));
+    cut.setPosition(window.edit()->document()->findBlockByNumber(6).position(), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    window.edit()->verticalScrollBar()->setValue(20);
+    QCOMPARE(lines(numbersInSight(window)).value(0), 21);
     // Hidden, the margin gives its room back.
     window.form->setLineNumbersShown(false);
     QVERIFY(margin(window)->isHidden());
