@@ -111,7 +111,9 @@ void LineNumberMargin::paintEvent(QPaintEvent *event)
         drawDigits();
     const int right = width() - fontMetrics().horizontalAdvance(u'9') / 2;
     const int ascent = fontMetrics().ascent();
-    const int height = int(m_digits.deviceIndependentSize().height());
+    // The part of m_digits to copy is given in its own pixels.
+    const qreal ratio = m_digits.devicePixelRatio();
+    const qreal height = m_digits.height();
     m_shown = numbersBetween(0, this->height());
     // Each number ends at the right edge, its digits on the baseline of its line's first row.
     for (const Number &number : m_shown) {
@@ -120,7 +122,8 @@ void LineNumberMargin::paintEvent(QPaintEvent *event)
         for (int rest = number.line; rest > 0; rest /= 10) {
             const size_t digit = size_t(rest % 10);
             x -= m_digitWidth[digit];
-            painter.drawPixmap(QPoint(x, top), m_digits, QRectF(m_digitLeft[digit], 0, m_digitWidth[digit], height));
+            painter.drawPixmap(QPointF(x, top), m_digits,
+                               QRectF(m_digitLeft[digit] * ratio, 0, m_digitWidth[digit] * ratio, height));
         }
     }
 }
