@@ -968,6 +968,41 @@ void TMainForm::UpdateActions()
     for (QAction *action : {ActionSave, ActionSaveAs, ActionReopen, ActionSaveEncoding, ActionLineBreak, ActionCopytoClipboard,
                             ActionZelvar, ActionZelvarSelection})
         action->setEnabled(whole);
+    ViewZoomIn->setEnabled(zoom() < EditArea::MaxZoom);
+    ViewZoomOut->setEnabled(zoom() > EditArea::MinZoom);
+    ViewZoomReset->setEnabled(zoom() != 0);
+}
+
+bool TMainForm::lineNumbersShown() const
+{
+    return MainEdit->lineNumbersShown();
+}
+
+void TMainForm::setLineNumbersShown(bool shown)
+{
+    MainEdit->setLineNumbersShown(shown);
+    ViewLineNumbers->setChecked(shown);
+}
+
+bool TMainForm::wrapped() const
+{
+    return MainEdit->wrapped();
+}
+
+void TMainForm::setWrapped(bool wrapped)
+{
+    MainEdit->setWrapped(wrapped);
+    ViewWrap->setChecked(wrapped);
+}
+
+int TMainForm::zoom() const
+{
+    return MainEdit->Zoom();
+}
+
+void TMainForm::setZoom(int zoom)
+{
+    MainEdit->setZoom(zoom);
 }
 
 void TMainForm::followFocus(QWidget *now)

@@ -76,6 +76,14 @@ public:
     const QString &DocumentFile() const { return FileName; }
     // Shows the window in front of the others, ready for the keyboard.
     void BringToFront();
+    // The 表示 menu's states: line numbers, lines wrapped at the window's width, and the text's
+    // zoom step (EditArea::Zoom; 0 is the text's own size). The user-interface font stays.
+    bool lineNumbersShown() const;
+    void setLineNumbersShown(bool shown);
+    bool wrapped() const;
+    void setWrapped(bool wrapped);
+    int zoom() const;
+    void setZoom(int zoom);
 
     // No menu of the bars: the window has no command to hide them.
     QMenu *createPopupMenu() override { return nullptr; }
@@ -156,6 +164,11 @@ private:
     QAction *SearchFindPrevious = nullptr;
     QAction *SearchGoToLine = nullptr;
     QAction *ActionReplace = nullptr;
+    QAction *ViewLineNumbers = nullptr;
+    QAction *ViewWrap = nullptr;
+    QAction *ViewZoomIn = nullptr;
+    QAction *ViewZoomOut = nullptr;
+    QAction *ViewZoomReset = nullptr;
     QAction *ActionZelvar = nullptr;
     QAction *ActionZelvarSelection = nullptr;
     QAction *ActionHelp = nullptr;

@@ -111,6 +111,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(MainEdit, &EditArea::FillProgress, this, &TMainForm::MainEditFillProgress);
     connect(MainEdit, &EditArea::FillFinished, this, &TMainForm::MainEditFillFinished);
     connect(&m_disk, &DiskWatch::settled, this, &TMainForm::LookAtDisk);
+    connect(MainEdit, &EditArea::ZoomChanged, this, &TMainForm::UpdateActions);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
@@ -231,6 +232,17 @@ void TMainForm::createActions()
          [](TMainForm &f) { f.askGoToLine(); }},
         {&TMainForm::ActionReplace, "ActionReplace", "置換(&R)...", "置換|指定された文字列を別の文字列に置き換える", "Ctrl+H", "",
          [](TMainForm &f) { f.ReplaceDialogBox->present(); }},
+        {&TMainForm::ViewLineNumbers, "ViewLineNumbers", "行番号(&L)", "行番号|行の左に行番号を表示する", "", "",
+         [](TMainForm &f) { f.setLineNumbersShown(f.ViewLineNumbers->isChecked()); }},
+        {&TMainForm::ViewWrap, "ViewWrap", "折り返し(&W)", "折り返し|長い行をウィンドウの幅で折り返して表示する", "", "",
+         [](TMainForm &f) { f.setWrapped(f.ViewWrap->isChecked()); }},
+        // Ctrl+= too, for keyboards where + needs Shift.
+        {&TMainForm::ViewZoomIn, "ViewZoomIn", "拡大(&I)", "拡大|文字を大きく表示する", "Ctrl++; Ctrl+=", "",
+         [](TMainForm &f) { f.setZoom(f.zoom() + 1); }},
+        {&TMainForm::ViewZoomOut, "ViewZoomOut", "縮小(&O)", "縮小|文字を小さく表示する", "Ctrl+-", "",
+         [](TMainForm &f) { f.setZoom(f.zoom() - 1); }},
+        {&TMainForm::ViewZoomReset, "ViewZoomReset", "元のサイズ(&R)", "元のサイズ|文字を元の大きさで表示する", "Ctrl+0", "",
+         [](TMainForm &f) { f.setZoom(0); }},
         {&TMainForm::ActionZelvar, "ActionZelvar", "イコール両辺置換", "イコール記号の右辺と左辺を入れ替えます。", "Ctrl+E", "zelvar",
          [](TMainForm &f) { f.ActionZelvarExecute(); }},
         {&TMainForm::ActionZelvarSelection, "ActionZelvarSelection", "選択範囲の両辺置換(&S)",
@@ -302,6 +314,12 @@ void TMainForm::createMenus()
     QMenu *search = menuBar()->addMenu(QStringLiteral("検索(&S)"));
     search->setObjectName(QStringLiteral("MenuSearch"));
     fill(search, {SearchFind1, SearchFindNext, SearchFindPrevious, ActionReplace, nullptr, SearchGoToLine});
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    view->setObjectName(QStringLiteral("MenuView"));
+    fill(view, {ViewLineNumbers, ViewWrap, nullptr, ViewZoomIn, ViewZoomOut, ViewZoomReset});
+    for (QAction *toggle : {ViewLineNumbers, ViewWrap})
+        toggle->setCheckable(true);
 
     // The swap item takes Z as its access key in this menu; its key stays with the command.
     QMenu *work = menuBar()->addMenu(QStringLiteral("処理(&W)"));

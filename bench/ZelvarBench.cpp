@@ -1,5 +1,6 @@
 // Speed of the editor on a large document: loading, the swap command and its undo, saving, the
-// byte total after an edit and the swap rule alone, each next to the floor Qt itself sets.
+// byte total after an edit, scrolling and typing with line numbers and wrap, and the swap rule
+// alone, each next to the floor Qt itself sets.
 
 #include "app/MainUnit.h"
 #include "app/ReplaceDialog.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -438,6 +440,89 @@ void BM_WidthChange(benchmark::State &state)
     setDocumentCounters(state);
 }
 
+// The whole text, loaded once for the view's benchmarks and kept until the program ends: each run
+// sets line numbers (the first argument) and wrap (the second) as it needs them.
+EditArea &viewedArea(benchmark::State &state)
+{
+    static EditArea *const area = [] {
+        EditArea *edit = shownEditArea().release();
+        loadWhole(*edit, Document::get().path);
+        return edit;
+    }();
+    area->setLineNumbersShown(state.range(0) != 0);
+    area->setWrapped(state.range(1) != 0);
+    area->repaint();
+    return *area;
+}
+
+// Scrolling down page by page, each page painted, through lines no run scrolled before (a line
+// laid out once keeps its layout).
+void BM_ScrollPages(benchmark::State &state)
+{
+    constexpr int pages = 200;
+    static int runs = 0;
+    EditArea &edit = viewedArea(state);
+    QScrollBar *bar = edit.verticalScrollBar();
+    bar->setValue(20'000 + (runs++ % 40) * 24'000);
+    edit.repaint();
+    for (auto _ : state) {
+        const CallTime time = timeCall([&] {
+            for (int page = 0; page < pages; ++page) {
+                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                edit.repaint();
+            }
+        });
+        report(state, time);
+        state.counters["page_ms"] = time.seconds * 1e3 / pages;
+    }
+}
+
+// Wrap turned on and off again with the whole text in: every line's layout is let go, and the
+// lines in sight are laid out again.
+void BM_WrapToggle(benchmark::State &state)
+{
+    EditArea &edit = viewedArea(state);
+    const double before = residentBytes();
+    for (auto _ : state) {
+        report(state, timeCall([&] {
+            edit.setWrapped(true);
+            edit.repaint();
+            edit.setWrapped(false);
+            edit.repaint();
+        }));
+    }
+    state.counters["memory_MB"] = (residentBytes() - before) / 1e6;
+}
+
+// The area made wider and narrower again with lines wrapped: the lines in sight are wrapped anew.
+void BM_WidthChangeWrapped(benchmark::State &state)
+{
+    EditArea &edit = viewedArea(state);
+    const QSize size = edit.size();
+    for (auto _ : state) {
+        report(state, timeCall([&] {
+            edit.resize(size.width() + 100, size.height());
+            QApplication::processEvents();
+            edit.resize(size);
+            QApplication::processEvents();
+        }));
+    }
+}
+
+// The text made one size larger and back again, with the whole text in.
+void BM_ZoomStep(benchmark::State &state)
+{
+    EditArea &edit = viewedArea(state);
+    for (auto _ : state) {
+        report(state, timeCall([&] {
+            edit.setZoom(1);
+            edit.repaint();
+            edit.setZoom(0);
+            edit.repaint();
+        }));
+    }
+}
+
 // A one-character edit: typing a character, or deleting the one typed before, so that the line
 // keeps its length from one pair of edits to the next.
 void editOneCharacter(QTextCursor &cursor, bool &typed)
@@ -447,6 +532,22 @@ void editOneCharacter(QTextCursor &cursor, bool &typed)
     else
         cursor.insertText(QStringLiteral("a"));
     typed = !typed;
+}
+
+// A one-character edit in the line in sight, and what it shows painted, as the event loop paints it.
+void BM_TypeAndPaint(benchmark::State &state)
+{
+    EditArea &edit = viewedArea(state);
+    edit.verticalScrollBar()->setValue(benchtext::defaultLines / 2);
+    edit.repaint();
+    QTextCursor cursor = edit.cursorForPosition(QPoint(40, edit.viewport()->height() / 2));
+    bool typed = false;
+    for (auto _ : state) {
+        editOneCharacter(cursor, typed);
+        QApplication::processEvents();
+    }
+    if (typed)
+        cursor.deletePreviousChar();
 }
 
 // A one-character edit in the middle of a document of state.range(0) lines, then the total read.
@@ -578,6 +679,14 @@ BENCHMARK(BM_ReplaceAllAndUndo)->Arg(0)->Arg(1)->Apply([](benchmark::internal::B
 BENCHMARK(BM_ReplaceAllInOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_WidthChange)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
+// Line numbers off or on, wrap off or on.
+BENCHMARK(BM_ScrollPages)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
+BENCHMARK(BM_TypeAndPaint)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WrapToggle)->Args({1, 0})->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
+BENCHMARK(BM_WidthChangeWrapped)->Args({1, 1})->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
+BENCHMARK(BM_ZoomStep)->Args({1, 0})->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_ByteTotalAfterEdit)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditFloor)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ByteTallyUpdate)

@@ -11,6 +11,7 @@
 #include "editor/FileFill.h"
 #include "editor/LineInsertion.h"
 #include "editor/LineLayout.h"
+#include "editor/LineNumberMargin.h"
 #include "editor/LineRewrite.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -32,6 +33,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -197,14 +199,98 @@ EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
     // What was copied or cut stays on the clipboard as it was, whatever happens to the selection.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [] { SelectionMimeData::keepIfSelection(QGuiApplication::clipboard()->mimeData()); });
+
+    m_margin = new LineNumberMargin(*this);
+    m_margin->hide();
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &EditArea::updateMarginWidth);
+    connect(this, &QPlainTextEdit::updateRequest, m_margin, &LineNumberMargin::followView);
 }
 
-QFont EditArea::textFont()
+namespace {
+
+// The text's sizes in pixels, from the smallest zoom step to the largest; step 0 is 16.
+constexpr int zoomSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 22, 24, 28, 32, 36, 40, 48, 56, 64, 72};
+constexpr int ownSize = 7;
+
+} // namespace
+
+const int EditArea::MinZoom = -ownSize;
+const int EditArea::MaxZoom = int(std::size(zoomSizes)) - 1 - ownSize;
+
+QFont EditArea::textFont(int zoom)
 {
     QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(16);
+    font.setPixelSize(zoomSizes[std::clamp(zoom, MinZoom, MaxZoom) + ownSize]);
     return font;
+}
+
+void EditArea::setZoom(int zoom)
+{
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    setFont(textFont(zoom));
+    updateMarginWidth();
+    emit ZoomChanged(zoom);
+}
+
+void EditArea::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QPlainTextEdit::wheelEvent(event);
+        return;
+    }
+    m_wheelZoom += event->angleDelta().y();
+    const int steps = m_wheelZoom / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelZoom -= steps * QWheelEvent::DefaultDeltasPerStep;
+    if (steps)
+        setZoom(m_zoom + steps);
+    event->accept();
+}
+
+LineLayout *EditArea::lineLayout() const
+{
+    return static_cast<LineLayout *>(document()->documentLayout());
+}
+
+bool EditArea::lineNumbersShown() const
+{
+    return !m_margin->isHidden();
+}
+
+void EditArea::setLineNumbersShown(bool shown)
+{
+    m_margin->setVisible(shown);
+    updateMarginWidth();
+}
+
+void EditArea::updateMarginWidth()
+{
+    const int width = lineNumbersShown() ? m_margin->widthFor(blockLines()) : 0;
+    if (width == viewportMargins().left())
+        return;
+    setViewportMargins(width, 0, 0, 0);
+    const QRect area = contentsRect();
+    m_margin->setGeometry(area.left(), area.top(), width, area.height());
+}
+
+bool EditArea::wrapped() const
+{
+    return lineLayout()->wrapped();
+}
+
+void EditArea::setWrapped(bool wrapped)
+{
+    if (wrapped == this->wrapped())
+        return;
+    // The line at the top stays there; the caret is then brought into sight, as Qt's own change
+    // of wrap does.
+    const int top = firstVisibleBlock().blockNumber();
+    lineLayout()->setWrapped(wrapped);
+    verticalScrollBar()->setValue(document()->findBlockByNumber(top).firstLineNumber());
+    ensureCursorVisible();
 }
 
 EditArea::~EditArea()
@@ -983,14 +1069,16 @@ void EditArea::openPopupAtCaret()
 
 void EditArea::resizeEvent(QResizeEvent *event)
 {
-    // Lines are never wrapped and LineLayout lays them out at their natural width, so a new
-    // width changes no layout. Qt's plain-text edit would still make a layout object for every
-    // line of the document at each change of width, to clear it: on a million lines a second and
-    // 300 MB at the first, 130 ms at each after. It is told the width stayed; the layout is told
-    // the view's width.
-    static_cast<LineLayout *>(document()->documentLayout())->setViewWidth(viewport()->width());
+    // LineLayout keeps an unwrapped line's layout at a new width and lays a wrapped one out again
+    // when it is shown. Qt's plain-text edit would make a layout object for every line of the
+    // document at each change of width, to clear it: on a million lines a second and 300 MB at
+    // the first, 130 ms at each after. It is told the width stayed; the layout is told the view's
+    // width.
+    lineLayout()->setViewWidth(viewport()->width());
     QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
     QPlainTextEdit::resizeEvent(&sameWidth);
+    const QRect area = contentsRect();
+    m_margin->setGeometry(area.left(), area.top(), viewportMargins().left(), area.height());
 }
 
 void EditArea::focusInEvent(QFocusEvent *event)

@@ -18,6 +18,8 @@
 class ByteTally;
 class EditArea;
 class FileFill;
+class LineLayout;
+class LineNumberMargin;
 class LineRewrite;
 class QMenu;
 
@@ -51,15 +53,31 @@ private:
     EditArea &m_edit;
 };
 
-// The editing area: plain text in Shift-JIS or UTF-8, no word wrap, a Japanese monospace font.
+// The editing area: plain text in Shift-JIS or UTF-8, a Japanese monospace font; lines unwrapped
+// unless wrapped at the area's width, line numbers in a margin on request.
 class EditArea : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit EditArea(QWidget *parent = nullptr);
     ~EditArea() override;
 
-    // The font of the text: a Japanese monospace font, 16 pixels high.
-    static QFont textFont();
+    // The font of the text: a Japanese monospace font, 16 pixels high, or at zoom step `zoom`
+    // one of the sizes from 8 to 72 pixels.
+    static QFont textFont(int zoom = 0);
+    // The text's zoom step, 0 for its own size; the area's font is textFont(Zoom()). A step beyond
+    // the smallest or the largest size is taken as that size.
+    int Zoom() const { return m_zoom; }
+    void setZoom(int zoom);
+    static const int MinZoom;
+    static const int MaxZoom;
+
+    // The number of each line in a margin at the left, once on its first row.
+    bool lineNumbersShown() const;
+    void setLineNumbersShown(bool shown);
+    // Lines wrapped at the area's width. The caret's line and column, the line count and every
+    // line operation stay those of the text's lines.
+    bool wrapped() const;
+    void setWrapped(bool wrapped);
 
     EditLines *Lines() { return &m_lines; }
     const EditLines *Lines() const { return &m_lines; }
@@ -139,6 +157,8 @@ signals:
     void FillProgress(int percent);
     // The whole of a file's text is in, and the text can be changed again.
     void FillFinished();
+    // The text's zoom step changed (Ctrl with the mouse wheel among the ways).
+    void ZoomChanged(int zoom);
 
 protected:
     bool event(QEvent *event) override;
@@ -158,6 +178,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Ctrl with the wheel zooms the text.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     // Marks what the user does through one way in (a key, an input method, a paste, a drop, a
@@ -185,6 +207,10 @@ private:
     friend class EditLines;
     friend class FileFill;
     friend class LineRewrite;
+    friend class LineNumberMargin;
+    LineLayout *lineLayout() const;
+    // Gives the line-number margin the width its numbers need, or none while it is hidden.
+    void updateMarginWidth();
     // A new text in the document's codec in place of the old one: not undoable, unmodified, the
     // caret at its start. The tally takes the lines' lengths when they are known, and counts the
     // lines once otherwise; the selection-change event is left to the caller. `ownBreaks` holds,
@@ -248,4 +274,8 @@ private:
     Qt::ScrollBarPolicy m_scrollPolicy = Qt::ScrollBarAsNeeded;
     bool m_centerOnScroll = false;
     bool m_replacing = false;
+    LineNumberMargin *m_margin;
+    int m_zoom = 0;
+    // The wheel's turn under Ctrl not yet taken as a zoom step (a touchpad gives fractions).
+    int m_wheelZoom = 0;
 };

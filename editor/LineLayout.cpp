@@ -7,24 +7,64 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// The widest line QTextLine keeps (Qt's QFIXED_MAX): an unwrapped line is laid out this wide, and
+// reads back exactly this width.
+constexpr qreal unwrappedWidth = std::numeric_limits<int>::max() / 256;
+
+} // namespace
+
 LineLayout::LineLayout(QTextDocument *document) : QPlainTextDocumentLayout(document) {}
 
 QRectF LineLayout::blockBoundingRect(const QTextBlock &block) const
 {
     // A block laid out here is one Qt's layout finds laid out, and leaves alone.
-    if (block.isValid() && block.layout()->lineCount() == 0)
+    if (block.isValid() && !laidOutForWidth(block))
         layOut(block);
     return QPlainTextDocumentLayout::blockBoundingRect(block);
 }
 
 QSizeF LineLayout::documentSize() const
 {
-    return {m_width, qreal(document()->lineCount())};
+    // Wrapped lines fit the view: no horizontal scrolling.
+    return {m_wrapped ? 0 : m_width, qreal(document()->lineCount())};
 }
 
 QRectF LineLayout::frameBoundingRect(QTextFrame *) const
 {
-    return {0, 0, qMax(m_width, m_viewWidth), qreal(std::numeric_limits<int>::max())};
+    return {0, 0, m_wrapped ? m_viewWidth : qMax(m_width, m_viewWidth), qreal(std::numeric_limits<int>::max())};
+}
+
+void LineLayout::setWrapped(bool wrapped)
+{
+    if (wrapped == m_wrapped)
+        return;
+    m_wrapped = wrapped;
+    // Letting go of a layout makes none (asking for one would make a million). Each block counts
+    // one row again, as a block never laid out does, until it is shown and laid out anew.
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+        block.clearLayout();
+        if (block.isVisible() && block.lineCount() != 1)
+            block.setLineCount(1);
+    }
+    emit documentSizeChanged(documentSize());
+    emit update();
+}
+
+qreal LineLayout::lineWidth() const
+{
+    const qreal margin = document()->documentMargin();
+    // A view not sized yet wraps nothing; its first width lays the shown lines out again.
+    if (!m_wrapped || m_viewWidth <= 2 * margin + 1)
+        return unwrappedWidth;
+    return std::floor(m_viewWidth - 2 * margin);
+}
+
+bool LineLayout::laidOutForWidth(const QTextBlock &block) const
+{
+    const QTextLayout *layout = block.layout();
+    return layout->lineCount() > 0 && layout->lineAt(0).width() == lineWidth();
 }
 
 void LineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -57,14 +97,18 @@ void LineLayout::layOut(const QTextBlock &block) const
     QTextDocument *doc = document();
     const qreal margin = doc->documentMargin();
     QTextLayout *layout = block.layout();
-    layout->setTextOption(doc->defaultTextOption());
+    QTextOption option = doc->defaultTextOption();
+    if (m_wrapped)
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
     layout->beginLayout();
     qreal height = 0;
     qreal width = 0;
+    const qreal available = lineWidth();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLeadingIncluded(true);
-        // Lines are never wrapped: each takes its natural width.
-        line.setLineWidth(std::numeric_limits<int>::max());
+        // Unwrapped, a line takes its natural width.
+        line.setLineWidth(available);
         line.setPosition(QPointF(margin, height));
         height += line.height();
         if (line.leading() < 0)
@@ -75,8 +119,9 @@ void LineLayout::layOut(const QTextBlock &block) const
 
     const int linesBefore = doc->lineCount();
     const_cast<QTextBlock &>(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
-    const bool wider = width > m_width;
-    m_width = qMax(m_width, width);
+    const bool wider = !m_wrapped && width > m_width;
+    if (wider)
+        m_width = width;
     // The size is reported once; a layout asked for while the view answers it reports nothing again.
     if ((wider || doc->lineCount() != linesBefore) && !m_reportingSize) {
         m_reportingSize = true;

@@ -2,8 +2,8 @@
 
 #include <QPlainTextDocumentLayout>
 
-// The editing area's line layout: Qt's plain-text layout for lines that are never wrapped, except
-// for how the text width is kept.
+// The editing area's line layout: Qt's plain-text layout, except for how the text width is kept
+// and how lines are wrapped.
 // Qt's layout remembers its widest laid-out line, and when that line is laid out again narrower it
 // lays out every line of the document to find the next widest: on a million lines a second and
 // some 300 MB, after any edit that shortens that line, and the swap shortens them all. Here lines
@@ -19,17 +19,28 @@ public:
     // The text's frame: as wide as the view, or as the widest line where that is wider. The view
     // repaints a changed selection across it.
     QRectF frameBoundingRect(QTextFrame *frame) const override;
-    // The view shows the text `width` pixels wide. Lines are never wrapped, so nothing is laid out
-    // again: Qt's own text width would lay out every line of the document.
+    // The view shows the text `width` pixels wide. Unwrapped lines keep their layout; wrapped ones
+    // are laid out again as they are next shown. Qt's own text width would lay out every line of
+    // the document at once.
     void setViewWidth(qreal width) { m_viewWidth = width; }
+    // Lines are wrapped at the view's width (at word boundaries, or anywhere in a word too long),
+    // or never. A change lets go of every line's layout; each is laid out again when it is shown.
+    void setWrapped(bool wrapped);
+    bool wrapped() const { return m_wrapped; }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
     void layOut(const QTextBlock &block) const;
+    // The width each line of a block is laid out in.
+    qreal lineWidth() const;
+    // The block's layout is one made for the present wrap and width.
+    bool laidOutForWidth(const QTextBlock &block) const;
 
+    // The widest unwrapped line laid out.
     mutable qreal m_width = 0;
     qreal m_viewWidth = 0;
+    bool m_wrapped = false;
     mutable bool m_reportingSize = false;
 };

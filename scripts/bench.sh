@@ -96,6 +96,45 @@ width = find("BM_WidthChange", aggregate="min")
 if width:
     row("window made wider and back with the whole text in; memory taken", f"{width['real_time']:.0f} ms; "
         f"{width['memory_MB']:.0f} MB", "<= 50 ms", "", width["real_time"] <= 50)
+VIEWS = (("0/0", "plain"), ("1/0", "line numbers"), ("0/1", "wrap"), ("1/1", "line numbers and wrap"))
+
+
+def view_run(family, args, aggregate=None):
+    """A run of a benchmark of the view, for its arguments (line numbers / wrap, "0/1")."""
+    return next((r for r in runs if r["run_name"].split("/")[:3] == [family] + args.split("/")
+                 and r.get("aggregate_name") == aggregate), None)
+
+
+plain_scroll = view_run("BM_ScrollPages", "0/0", "min")
+for args, name in VIEWS:
+    scroll = view_run("BM_ScrollPages", args, "min")
+    if not scroll or not plain_scroll:
+        continue
+    ratio = scroll["real_time"] / plain_scroll["real_time"]
+    what = "scroll 200 pages down, each painted" if args == "0/0" else "  the same"
+    row(f"{what}: {name}", f"{scroll['real_time']:.0f} ms ({scroll['page_ms']:.2f} ms a page)",
+        "floor" if args == "0/0" else "<= 1.1 x plain", f"{ratio:.2f}", None if args == "0/0" else ratio <= 1.1)
+plain_typing = view_run("BM_TypeAndPaint", "0/0")
+for args, name in VIEWS:
+    typing = view_run("BM_TypeAndPaint", args)
+    if not typing or not plain_typing:
+        continue
+    ratio = typing["real_time"] / plain_typing["real_time"]
+    what = "a character typed in sight and painted" if args == "0/0" else "  the same"
+    row(f"{what}: {name}", f"{typing['real_time']:.0f} us", "floor" if args == "0/0" else "<= 1.1 x plain",
+        f"{ratio:.2f}", None if args == "0/0" else ratio <= 1.1)
+toggle = find("BM_WrapToggle", aggregate="min")
+if toggle:
+    row("wrap turned on and off again with the whole text in, each painted; memory taken",
+        f"{toggle['real_time']:.0f} ms; {toggle['memory_MB']:.0f} MB", "<= 200 ms", "", toggle["real_time"] <= 200)
+wrapped_width = find("BM_WidthChangeWrapped", aggregate="min")
+if wrapped_width:
+    row("  window made wider and back with lines wrapped", f"{wrapped_width['real_time']:.0f} ms", "<= 50 ms", "",
+        wrapped_width["real_time"] <= 50)
+zoom = find("BM_ZoomStep", aggregate="min")
+if zoom:
+    row("the text one size larger and back, each painted", f"{zoom['real_time']:.0f} ms", "<= 200 ms", "",
+        zoom["real_time"] <= 200)
 save = find("BM_Save", aggregate="min")
 if save:
     against_fill("save: EditLines::SaveToFile (with fsync)", save["real_time"], save["cpu_ms"], 0.2)

@@ -173,6 +173,11 @@ void MainWindowTest::actions_data()
     row("SearchFindPrevious", "前を検索(&P)", "Shift+F3", false, "前を検索", "前回の検索文字列を上へ検索する");
     row("ActionReplace", "置換(&R)...", "Ctrl+H", false, "置換", "指定された文字列を別の文字列に置き換える");
     row("SearchGoToLine", "行へ移動(&G)...", "Ctrl+G", false, "行へ移動", "指定した行へカーソルを移動する");
+    row("ViewLineNumbers", "行番号(&L)", "", false, "行番号", "行の左に行番号を表示する");
+    row("ViewWrap", "折り返し(&W)", "", false, "折り返し", "長い行をウィンドウの幅で折り返して表示する");
+    row("ViewZoomIn", "拡大(&I)", "Ctrl++; Ctrl+=", false, "拡大", "文字を大きく表示する");
+    row("ViewZoomOut", "縮小(&O)", "Ctrl+-", false, "縮小", "文字を小さく表示する");
+    row("ViewZoomReset", "元のサイズ(&R)", "Ctrl+0", false, "元のサイズ", "文字を元の大きさで表示する");
     row("ActionZelvar", "イコール両辺置換", "Ctrl+E", true, swap, swap);
     const char *selectionSwap = "選択範囲にかかる行だけ、イコール記号の右辺と左辺を入れ替えます。";
     row("ActionZelvarSelection", "選択範囲の両辺置換(&S)", "Ctrl+Shift+E", false, selectionSwap, selectionSwap,
@@ -209,7 +214,7 @@ void MainWindowTest::menuBarTitles()
     QStringList titles;
     for (const QAction *item : window.form->menuBar()->actions())
         titles.append(item->text());
-    QCOMPARE(titles, QStringList({"ファイル(&F)", "編集(&E)", "検索(&S)", "処理(&W)", "ヘルプ(&H)"}));
+    QCOMPARE(titles, QStringList({"ファイル(&F)", "編集(&E)", "検索(&S)", "表示(&V)", "処理(&W)", "ヘルプ(&H)"}));
 }
 
 void MainWindowTest::commandLists_data()
@@ -235,6 +240,8 @@ void MainWindowTest::commandLists_data()
     QTest::newRow("edit menu") << "編集(&E)" << editing;
     QTest::newRow("search menu") << "検索(&S)"
                                  << QStringList{"SearchFind1", "SearchFindNext", "SearchFindPrevious", "ActionReplace", "-", "SearchGoToLine"};
+    QTest::newRow("view menu") << "表示(&V)"
+                               << QStringList{"ViewLineNumbers", "ViewWrap", "-", "ViewZoomIn", "ViewZoomOut", "ViewZoomReset"};
     QTest::newRow("work menu") << "処理(&W)" << QStringList{"MenuWorkZelvar", "ActionZelvarSelection"};
     QTest::newRow("help menu") << "ヘルプ(&H)" << QStringList{"ActionHelp", "ActionVerInfo"};
     QTest::newRow("context menu") << "PopupMenu" << editing;

@@ -54,6 +54,11 @@ struct TMainForm::TestAccess {
     QAction *&SearchFindPrevious = form.SearchFindPrevious;
     QAction *&SearchGoToLine = form.SearchGoToLine;
     QAction *&ActionReplace = form.ActionReplace;
+    QAction *&ViewLineNumbers = form.ViewLineNumbers;
+    QAction *&ViewWrap = form.ViewWrap;
+    QAction *&ViewZoomIn = form.ViewZoomIn;
+    QAction *&ViewZoomOut = form.ViewZoomOut;
+    QAction *&ViewZoomReset = form.ViewZoomReset;
     QAction *&ActionZelvar = form.ActionZelvar;
     QAction *&ActionZelvarSelection = form.ActionZelvarSelection;
     QAction *&ActionHelp = form.ActionHelp;
