@@ -397,6 +397,10 @@ void TMainForm::RestoreSettings()
         resize(settings.windowSize.boundedTo(screen()->availableGeometry().size()).expandedTo(minimumSizeHint()));
     if (settings.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+    setLineNumbersShown(settings.lineNumbers);
+    setWrapped(settings.wrap);
+    setZoom(settings.zoom);
+    ReplaceDialogBox->setTexts(settings.replaceWhat, settings.replaceWith);
 }
 
 void TMainForm::StoreSettings()
@@ -413,6 +417,11 @@ void TMainForm::StoreSettings()
     settings.findText = FindDialogBox->findWhat();
     settings.findWholeWord = FindDialogBox->wholeWord();
     settings.findMatchCase = FindDialogBox->matchCase();
+    settings.lineNumbers = lineNumbersShown();
+    settings.wrap = wrapped();
+    settings.zoom = zoom();
+    settings.replaceWhat = ReplaceDialogBox->request().what;
+    settings.replaceWith = ReplaceDialogBox->request().with;
     // The window is going: a failure has nobody left to tell.
     settings.save(SettingsFile);
 }

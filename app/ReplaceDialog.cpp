@@ -103,6 +103,12 @@ ReplaceRequest ReplaceDialog::request() const
             m_regularExpression->isChecked()};
 }
 
+void ReplaceDialog::setTexts(const QString &what, const QString &with)
+{
+    m_findWhat->setText(what);
+    m_replaceWith->setText(with);
+}
+
 bool ReplaceDialog::searchDown() const
 {
     return m_down->isChecked();

@@ -24,6 +24,9 @@ public:
     // すべて置換 replaces in the selection only.
     bool selectionOnly() const;
 
+    // The texts as an earlier run left them.
+    void setTexts(const QString &what, const QString &with);
+
     // Shows the box, or brings it to the front when it is already shown, ready to type over
     // the text to find.
     void present();

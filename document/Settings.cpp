@@ -19,7 +19,8 @@ const QString findMatchCaseKey = QStringLiteral("find/matchCase");
 const QString lineNumbersKey = QStringLiteral("view/lineNumbers");
 const QString wrapKey = QStringLiteral("view/wrap");
 const QString zoomKey = QStringLiteral("view/zoom");
-const QString replaceHistoryKey = QStringLiteral("replace/history");
+const QString replaceWhatKey = QStringLiteral("replace/what");
+const QString replaceWithKey = QStringLiteral("replace/with");
 
 // A settings file is a few hundred bytes. A larger file is no settings file of this program,
 // and reading it at every start would only make the start slow.
@@ -98,7 +99,8 @@ std::optional<Settings> Settings::read(const QString &file)
     settings.lineNumbers = flag(stored.value(lineNumbersKey));
     settings.wrap = flag(stored.value(wrapKey));
     settings.zoom = stored.value(zoomKey).toInt();
-    settings.replaceHistory = texts(stored.value(replaceHistoryKey));
+    settings.replaceWhat = stored.value(replaceWhatKey).toString().left(longestText);
+    settings.replaceWith = stored.value(replaceWithKey).toString().left(longestText);
     return settings;
 }
 
@@ -126,7 +128,8 @@ bool Settings::save(const QString &file) const
     stored.setValue(lineNumbersKey, lineNumbers);
     stored.setValue(wrapKey, wrap);
     stored.setValue(zoomKey, zoom);
-    stored.setValue(replaceHistoryKey, replaceHistory);
+    stored.setValue(replaceWhatKey, replaceWhat);
+    stored.setValue(replaceWithKey, replaceWith);
     stored.sync();
     // A file that was no INI file is written over all the same, with a FormatError for its read.
     return stored.status() != QSettings::AccessError && QFile::setPermissions(file, ownerOnly);

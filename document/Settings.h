@@ -23,8 +23,9 @@ struct Settings {
     bool lineNumbers = false;
     bool wrap = false;
     int zoom = 0;
-    // The last replacement texts, newest first.
-    QStringList replaceHistory;
+    // The replace box's texts: what it finds and what takes its place.
+    QString replaceWhat;
+    QString replaceWith;
 
     static constexpr int recentLimit = 10;
 

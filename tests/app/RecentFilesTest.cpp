@@ -1,6 +1,7 @@
 #include "WindowHarness.h"
 
 #include "app/FindDialog.h"
+#include "app/ReplaceDialog.h"
 #include "document/Settings.h"
 
 #include <QAction>
@@ -217,6 +218,10 @@ void RecentFilesTest::rememberedAfterARestart()
     first.parts.OpenFromDesktop(b);
     first.form->resize(731, 517);
     first.parts.FindDialogBox->setSearch(QStringLiteral("検索"), true, false);
+    first.form->setLineNumbersShown(true);
+    first.form->setWrapped(true);
+    first.form->setZoom(3);
+    first.parts.ReplaceDialogBox->setTexts(QStringLiteral("(a)"), QStringLiteral("\\1b"));
     QVERIFY(first.form->close());
 
     WindowHarness second;
@@ -228,6 +233,12 @@ void RecentFilesTest::rememberedAfterARestart()
     QCOMPARE(find->findWhat(), QStringLiteral("検索"));
     QVERIFY(find->wholeWord());
     QVERIFY(!find->matchCase());
+    QVERIFY(second.form->lineNumbersShown());
+    QVERIFY(second.form->wrapped());
+    QCOMPARE(second.form->zoom(), 3);
+    QCOMPARE(second.parts.ReplaceDialogBox->request().what, QStringLiteral("(a)"));
+    QCOMPARE(second.parts.ReplaceDialogBox->request().with, QStringLiteral("\\1b"));
+    QVERIFY(second.parts.ViewLineNumbers->isChecked());
     // F3 goes on with the remembered search.
     second.edit()->setPlainText(QStringLiteral("x 検索"));
     second.parts.UpdateActions();

@@ -46,7 +46,8 @@ Settings everyFieldSet()
     settings.lineNumbers = true;
     settings.wrap = true;
     settings.zoom = -3;
-    settings.replaceHistory = {QStringLiteral("\\1=\\2"), QStringLiteral("置換")};
+    settings.replaceWhat = QStringLiteral("(\\w+)=(\\w+)");
+    settings.replaceWith = QStringLiteral("\\2=\\1 置換");
     return settings;
 }
 
@@ -61,7 +62,8 @@ void expectSame(const Settings &a, const Settings &b)
     EXPECT_EQ(a.lineNumbers, b.lineNumbers);
     EXPECT_EQ(a.wrap, b.wrap);
     EXPECT_EQ(a.zoom, b.zoom);
-    EXPECT_EQ(a.replaceHistory, b.replaceHistory);
+    EXPECT_EQ(a.replaceWhat, b.replaceWhat);
+    EXPECT_EQ(a.replaceWith, b.replaceWith);
 }
 
 TEST(SettingsTest, EveryFieldComesBackAsSaved)
