@@ -137,6 +137,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     // Deletes the character before `cursor`, a duplicate code with its marker.
     void deleteCharacterBefore(QTextCursor &cursor);
+    // Puts in what `event` gives, its replacement counted from the caret as the input method sees
+    // it, with the selection still in place.
+    void takeInputMethodEvent(const QInputMethodEvent &event);
     // Commits `text`, which holds line breaks, for `event` in a document that has pieces.
     void commitLines(const QInputMethodEvent &event, const QString &text);
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -146,6 +149,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -170,6 +174,16 @@ private:
     };
     void noteJoins(int position, int charsAdded);
     void mendJoins();
+    // What the input method is composing at the caret; empty when no composition is open.
+    QString composition() const;
+    // Commits the open composition where it stands, once.
+    void commitComposition();
+    // Tells the input method to forget `composed`, which must not go in.
+    void dropComposition(const QString &composed);
+    // `event` only brings back text of a composition that was committed or dropped already.
+    bool isLateCommit(const QInputMethodEvent &event);
+    // Puts back the selection that the open composition replaced.
+    void bringBackComposedOver();
     // A line at an edge of the selection, or one next to those, holds a stand-in.
     bool standInsNearSelection() const;
 
@@ -236,4 +250,19 @@ private:
     Qt::ScrollBarPolicy m_scrollPolicy = Qt::ScrollBarAsNeeded;
     bool m_centerOnScroll = false;
     bool m_replacing = false;
+    // A selection that a composition replaced when it began, undoable as one step while nothing
+    // else changed the text (see undoCommands): the composition's commit replaces it again in one
+    // undo step, and a composition that ends with nothing brings it back.
+    struct ComposedOver {
+        int anchor;
+        int position;
+        int undoSteps;
+        int undoCommands;
+    };
+    std::optional<ComposedOver> m_composedOver;
+    // Undo commands made so far.
+    int m_undoCommands = 0;
+    // The text of a composition the area committed or dropped itself, which ibus may still send as
+    // a commit of its own; it goes nowhere.
+    std::optional<QString> m_lateCommit;
 };
