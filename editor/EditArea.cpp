@@ -552,7 +552,32 @@ bool EditArea::event(QEvent *event)
         event->ignore();
         return false;
     }
+    if (event->type() == QEvent::FocusAboutToChange) {
+        // Qt commits an open composition before the focus goes to another widget, and ibus
+        // commits it once more, to that widget.
+        if (!composition().isEmpty())
+            CommitComposition();
+        else if (m_committedNow)
+            expectLateCommit(*m_committedNow);
+    }
     return QPlainTextEdit::event(event);
+}
+
+bool EditArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_lateCommit && event->type() == QEvent::InputMethod) {
+        const auto *input = static_cast<const QInputMethodEvent *>(event);
+        const bool late = input->commitString() == *m_lateCommit && input->preeditString().isEmpty()
+                          && input->replacementLength() == 0;
+        // Anything else the input method sends comes after it.
+        if (late || !input->preeditString().isEmpty() || !input->commitString().isEmpty()) {
+            m_lateCommit.reset();
+            qApp->removeEventFilter(this);
+        }
+        if (late)
+            return true;
+    }
+    return QPlainTextEdit::eventFilter(watched, event);
 }
 
 void EditArea::keyPressEvent(QKeyEvent *event)
@@ -689,15 +714,14 @@ void EditArea::inputMethodEvent(QInputMethodEvent *event)
         event->ignore();
         if (!event->preeditString().isEmpty())
             dropComposition(event->preeditString());
-        else if (m_lateCommit == event->commitString())
-            m_lateCommit.reset();
         return;
     }
-    if (isLateCommit(*event)) {
-        event->accept();
-        return;
+    const QString open = composition();
+    const bool composing = !open.isEmpty();
+    if (composing && event->commitString() == open && event->preeditString().isEmpty()) {
+        m_committedNow = open;
+        QTimer::singleShot(0, this, [this] { m_committedNow.reset(); });
     }
-    const bool composing = !composition().isEmpty();
     if (m_composedOver
         && (m_composedOver->undoCommands != m_undoCommands || m_composedOver->undoSteps != document()->availableUndoSteps()))
         m_composedOver.reset();
@@ -768,13 +792,13 @@ QString EditArea::composition() const
     return layout ? layout->preeditAreaText() : QString();
 }
 
-void EditArea::commitComposition()
+void EditArea::CommitComposition()
 {
     const QString composed = composition();
     if (composed.isEmpty())
         return;
     // Qt's ibus support commits the composition itself and then resets ibus, which commits it too,
-    // later, wherever the caret has gone by then: that second commit goes nowhere.
+    // later.
     QGuiApplication::inputMethod()->commit();
     if (composition() == composed) {
         // An input method that does not commit when asked: the area does.
@@ -783,25 +807,21 @@ void EditArea::commitComposition()
         inputMethodEvent(&commit);
         QGuiApplication::inputMethod()->reset();
     }
-    m_lateCommit = composed;
+    expectLateCommit(composed);
 }
 
 void EditArea::dropComposition(const QString &composed)
 {
-    m_lateCommit = composed;
+    expectLateCommit(composed);
     QGuiApplication::inputMethod()->reset();
 }
 
-bool EditArea::isLateCommit(const QInputMethodEvent &event)
+void EditArea::expectLateCommit(const QString &composed)
 {
+    // The commit may come to any widget: it is caught on its way there.
     if (!m_lateCommit)
-        return false;
-    const bool late = event.commitString() == *m_lateCommit && event.preeditString().isEmpty()
-                      && event.replacementLength() == 0 && composition().isEmpty();
-    // Anything else the input method sends comes after it.
-    if (late || !event.preeditString().isEmpty() || !event.commitString().isEmpty())
-        m_lateCommit.reset();
-    return late;
+        qApp->installEventFilter(this);
+    m_lateCommit = composed;
 }
 
 void EditArea::bringBackComposedOver()
@@ -961,7 +981,7 @@ void EditArea::mousePressEvent(QMouseEvent *event)
 {
     // A composition goes in where it stands before the click moves the caret, as in other editors
     // on ibus.
-    commitComposition();
+    CommitComposition();
     QPlainTextEdit::mousePressEvent(event);
 }
 

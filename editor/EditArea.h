@@ -114,6 +114,10 @@ public:
     // setFocus() under its specified name, given as the program's own focus change.
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
 
+    // Commits the open composition of the input method where it stands, once; before a command
+    // reads or moves the text.
+    void CommitComposition();
+
     // The menu the area shows on a right click.
     void setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
     // Keys that belong to the window's commands: the area leaves them to the commands, and
@@ -133,6 +137,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     // Deletes the character before `cursor`, a duplicate code with its marker.
@@ -176,12 +181,11 @@ private:
     void mendJoins();
     // What the input method is composing at the caret; empty when no composition is open.
     QString composition() const;
-    // Commits the open composition where it stands, once.
-    void commitComposition();
     // Tells the input method to forget `composed`, which must not go in.
     void dropComposition(const QString &composed);
-    // `event` only brings back text of a composition that was committed or dropped already.
-    bool isLateCommit(const QInputMethodEvent &event);
+    // ibus may still commit `composed`, which went in or was dropped already, to whatever has the
+    // focus then: that commit goes nowhere.
+    void expectLateCommit(const QString &composed);
     // Puts back the selection that the open composition replaced.
     void bringBackComposedOver();
     // A line at an edge of the selection, or one next to those, holds a stand-in.
@@ -262,7 +266,8 @@ private:
     std::optional<ComposedOver> m_composedOver;
     // Undo commands made so far.
     int m_undoCommands = 0;
-    // The text of a composition the area committed or dropped itself, which ibus may still send as
-    // a commit of its own; it goes nowhere.
+    // See expectLateCommit.
     std::optional<QString> m_lateCommit;
+    // The composition an input method committed in this turn of the event loop.
+    std::optional<QString> m_committedNow;
 };

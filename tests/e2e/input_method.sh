@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Japanese typed through a real input method, ibus with Mozc, as a typist meets it: a conversion
 # committed, 〜 in Shift-JIS and in UTF-8, a commit at the edge of a long line's row, a
-# reconversion of a selection made either way, a click during a composition, and a composition
-# while a large file fills the area. Each case saves the file and compares its bytes with what
+# reconversion of a selection made either way, a click and a toolbar button during a composition,
+# and a composition while a large file fills the area. Each case saves the file and compares its bytes with what
 # was meant; the first candidate is the only one ever committed, and each case has a home folder
 # of its own, so that nothing Mozc learnt in one changes the candidates of the next.
 # Mozc converts nothing for root: as root, ibus and the program run as nobody.
@@ -192,6 +192,26 @@ xdotool mousemove --window "$MAIN" 21 72 click 1
 typed a
 pressed Return
 saved_as 'ab\x82\xa0c = def;\x82\xc9\x82\xd9\x82\xf1\x82\xb2\r\nxyz\r\n'
+
+# Save As clicked on the toolbar while にほんご is composed: it goes in once, where it stood, and
+# nothing goes into the dialog's file name (ibus commits it again, to the widget with the focus).
+ime_begin toolbar_while_composing
+ime_open toolbar.txt 'abc = def;\r\n'
+pressed ctrl+End
+typed nihongo
+sleep 0.5
+xdotool mousemove --window "$MAIN" 87 37 click 1
+wait_window "名前を付けて保存"
+dialog="$WIN"
+sleep 0.5
+printf 'nothing copied' | xclip -selection clipboard
+keys_to "$dialog" ctrl+a ctrl+c
+sleep 0.3
+[ "$(clipboard_text)" = "nothing copied" ] || fail "the file name holds \"$(clipboard_text)\""
+keys_to "$dialog" Escape
+wait_gone "名前を付けて保存"
+xdotool windowfocus --sync "$MAIN"
+saved_as 'abc = def;\r\n\x82\xc9\x82\xd9\x82\xf1\x82\xb2'
 
 # にほんご typed while a file of 1,000,000 lines fills the area goes nowhere; あ typed after the
 # fill goes in alone.

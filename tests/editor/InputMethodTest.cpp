@@ -4,6 +4,7 @@
 #include "document/Cp932Codec.h"
 
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -31,7 +32,7 @@ void compose(EditArea &edit, const QString &preedit)
     QCoreApplication::sendEvent(&edit, &event);
 }
 
-void commit(EditArea &edit, const QString &text)
+void commit(QWidget &edit, const QString &text)
 {
     QInputMethodEvent event;
     event.setCommitString(text);
@@ -85,6 +86,7 @@ private slots:
     void reconversionReplacesTheSelectionAlone_data();
     void reconversionReplacesTheSelectionAlone();
     void clickDuringACompositionCommitsItOnceWhereItStood();
+    void focusLeavingDuringACompositionCommitsItOnceWhereItStood();
     void compositionOverASelection_data();
     void compositionOverASelection();
     void compositionDuringAFillNeverLands();
@@ -141,6 +143,31 @@ void InputMethodTest::clickDuringACompositionCommitsItOnceWhereItStood()
     QCOMPARE(edit.FileContent(), sjis(QStringLiteral("abにc = def;にほんご\r\n漢字です\r\n")));
 }
 
+void InputMethodTest::focusLeavingDuringACompositionCommitsItOnceWhereItStood()
+{
+    QWidget window;
+    auto *edit = new EditArea(&window);
+    auto *field = new QLineEdit(&window);
+    field->move(0, 320);
+    window.resize(400, 360);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    commit(*edit, QStringLiteral("abc"));
+    compose(*edit, QStringLiteral("にほんご"));
+
+    field->setFocus();
+    // ibus, reset as the focus left, commits the composition once more, to the field.
+    commit(*field, QStringLiteral("にほんご"));
+
+    QCOMPARE(edit->toPlainText(), QStringLiteral("abcにほんご"));
+    QCOMPARE(field->text(), QString());
+    // What is typed next goes in.
+    commit(*field, QStringLiteral("検索"));
+    QCOMPARE(field->text(), QStringLiteral("検索"));
+}
+
 void InputMethodTest::compositionOverASelection_data()
 {
     QTest::addColumn<int>("anchor");
@@ -169,7 +196,7 @@ void InputMethodTest::compositionOverASelection()
         QVERIFY(!edit.document()->isRedoAvailable());
     }
     {
-        // Committed: one undo step takes it back, with the selection.
+        // Committed: one undo step takes it back.
         Area area(twoLines, anchor, position);
         EditArea &edit = area.edit;
         compose(edit, QStringLiteral("に"));
