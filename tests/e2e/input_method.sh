@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Japanese typed through a real input method, ibus with Mozc, as a typist meets it: a conversion
 # committed, 〜 in Shift-JIS and in UTF-8, a commit at the edge of a long line's row, a
-# reconversion of a selection made either way, a click and a toolbar button during a composition,
-# and a composition while a large file fills the area. Each case saves the file and compares its bytes with what
-# was meant; the first candidate is the only one ever committed, and each case has a home folder
-# of its own, so that nothing Mozc learnt in one changes the candidates of the next.
+# reconversion of a selection made either way, a click and a toolbar button during a
+# composition, and a composition while a large file fills the area. Each case saves the file and
+# compares its bytes with what was meant; the first candidate is the only one ever committed, and
+# each case has a home folder of its own, so that nothing Mozc learnt in one changes the
+# candidates of the next.
 # Mozc converts nothing for root: as root, ibus and the program run as nobody.
-# Usage: input_method.sh PROGRAM ARTEFACT_FOLDER (screenshots ime_composing.png and
-# ime_candidates.png go there).
+# Usage: input_method.sh PROGRAM ARTEFACT_FOLDER (screenshots ime_composing.png,
+# ime_row_edge.png and ime_candidates.png go there).
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1" "$2" input_method
 
@@ -161,6 +162,8 @@ ime_begin row_edge
 ime_open long.txt "$row$rest\r\n"
 pressed ctrl+Home End
 typed kanjihenkan
+sleep 0.5
+screenshot ime_row_edge.png
 pressed space Return
 saved_as "$row\x8a\xbf\x8e\x9a\x95\xcf\x8a\xb7$rest\r\n"
 
