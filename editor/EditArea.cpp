@@ -759,7 +759,8 @@ void EditArea::takeInputMethodEvent(const QInputMethodEvent &event)
     // The input method counts the text it replaces from the caret, at either end of the
     // selection. Qt removes the selection first and counts from where that leaves the caret, so
     // that a selection made left to right took as much text again before it.
-    // Both are one undo step; the block is opened only then, as the layout waits for its end.
+    // The removal and the input method's edit are one undo step. The edit block is opened only
+    // then: while one is open, the layout waits, and the candidate window would follow an old caret.
     std::optional<QTextCursor> whole;
     if (cursor.hasSelection() && (replacementLength > 0 || (replacementStart != 0 && !event.commitString().isEmpty()))) {
         whole.emplace(document());
