@@ -802,10 +802,12 @@ void EditArea::CommitComposition()
     // later.
     QGuiApplication::inputMethod()->commit();
     if (composition() == composed) {
-        // An input method that does not commit when asked: the area does.
+        // An input method that does not commit when asked: the area does. fcitx5's support then
+        // commits it again as it is reset.
         QInputMethodEvent commit;
         commit.setCommitString(composed);
         inputMethodEvent(&commit);
+        expectLateCommit(composed);
         QGuiApplication::inputMethod()->reset();
     }
     expectLateCommit(composed);
