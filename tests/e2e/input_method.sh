@@ -7,15 +7,22 @@
 # each case has a home folder of its own, so that nothing Mozc learnt in one changes the
 # candidates of the next.
 # Mozc converts nothing for root: as root, ibus and the program run as nobody.
-# Usage: input_method.sh PROGRAM ARTEFACT_FOLDER (screenshots ime_composing.png,
-# ime_row_edge.png and ime_candidates.png go there).
+# The same cases run with fcitx5 and Mozc, but for reconversion, which Mozc does not offer there.
+# Usage: input_method.sh PROGRAM ARTEFACT_FOLDER [ibus|fcitx5] (screenshots IM-composing.png,
+# IM-row_edge.png and IM-candidates.png go there).
 source "$(dirname "$0")/lib.sh"
-e2e_begin "$1" "$2" input_method
+IM="${3:-ibus}"
+e2e_begin "$1" "$2" "input_method_$IM"
 
-for tool in ibus ibus-daemon dbus-daemon; do
+case "$IM" in
+  ibus) tools=(ibus ibus-daemon dbus-daemon) mozc=/usr/lib/ibus-mozc/ibus-engine-mozc ;;
+  fcitx5) tools=(fcitx5 fcitx5-remote dbus-daemon) mozc=/usr/lib/x86_64-linux-gnu/fcitx5/fcitx5-mozc.so ;;
+  *) fail "no input method \"$IM\"" ;;
+esac
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh installs it)"
 done
-[ -x /usr/lib/ibus-mozc/ibus-engine-mozc ] || fail "Mozc for ibus is missing (scripts/deps.sh installs ibus-mozc)"
+[ -e "$mozc" ] || fail "Mozc for $IM is missing (scripts/deps.sh installs it)"
 
 run_as=()
 [ "$(id -u)" -ne 0 ] || run_as=(--reuid=nobody --regid=nogroup --clear-groups)
@@ -47,37 +54,60 @@ as_ime() {
     DBUS_SESSION_BUS_ADDRESS="unix:path=$CASE/run/bus" IBUS_ADDRESS_FILE="$CASE/ibus-address" NO_AT_BRIDGE=1 "$@"
 }
 
-# ime_begin NAME: a fresh home with Mozc starting in hiragana, a session bus, ibus with Mozc as its
-# engine, and the program started as the same user.
+# ime_begin NAME: a fresh home with Mozc starting in hiragana, a session bus, the input method
+# with Mozc, and the program's environment for it.
 ime_begin() {
   CASES=$((CASES + 1))
   CASE="$WORK/case$CASES"
-  TEST_NAME="input_method-$1"
-  mkdir -p "$CASE/home/.config/mozc" "$CASE/run" "$CASE/docs"
+  TEST_NAME="input_method_$IM-$1"
+  mkdir -p "$CASE/home/.config/mozc" "$CASE/home/.config/fcitx5" "$CASE/run" "$CASE/docs"
   chmod 700 "$CASE/run"
   printf 'engines {\n name : "mozc-jp"\n longname : "Mozc"\n layout : "default"\n layout_variant : ""\n layout_option : ""\n rank : 80\n}\nactive_on_launch: True\n' \
     >"$CASE/home/.config/mozc/ibus_config.textproto"
+  printf '[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=mozc\n\n[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n[Groups/0/Items/1]\nName=mozc\nLayout=\n\n[GroupOrder]\n0=Default\n' \
+    >"$CASE/home/.config/fcitx5/profile"
   [ ${#run_as[@]} -eq 0 ] || chown -R nobody:nogroup "$CASE"
+  local start="ibus-daemon --single --emoji-extension=disable --replace"
+  [ "$IM" = ibus ] || start="fcitx5 --disable=wayland,ibus,fcitx4,kimpanel,notificationitem"
   # The session ends itself when this script has gone without ending it, as when killed outright.
   as_ime setsid --fork bash -c 'echo $$ >"$XDG_RUNTIME_DIR/session"
     dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" &
-    ibus-daemon --single --emoji-extension=disable --replace &
+    $1 &
     while [ -e "/proc/$0" ]; do sleep 0.5; done
-    kill $(ps -o pid= -s $$)' $$ >>"$CASE/ime.log" 2>&1
+    kill $(ps -o pid= -s $$)' $$ "$start" >>"$CASE/ime.log" 2>&1
   local deadline=$((SECONDS + 20))
   until IME_PID="$(cat "$CASE/run/session" 2>/dev/null)" && [ -n "$IME_PID" ]; do
     [ $SECONDS -lt $deadline ] || fail "the input method's session did not start"
     sleep 0.05
   done
-  # Setting the engine answers 1 even when it worked.
-  until as_ime ibus engine mozc-jp >/dev/null 2>&1; [ "$(as_ime ibus engine 2>/dev/null)" = mozc-jp ]; do
-    [ $SECONDS -lt $deadline ] || { cat "$CASE/ime.log" >&2; fail "ibus did not take Mozc as its engine within 20 s"; }
-    sleep 0.1
-  done
+  if [ "$IM" = ibus ]; then
+    # Setting the engine answers 1 even when it worked.
+    until as_ime ibus engine mozc-jp >/dev/null 2>&1; [ "$(as_ime ibus engine 2>/dev/null)" = mozc-jp ]; do
+      [ $SECONDS -lt $deadline ] || { cat "$CASE/ime.log" >&2; fail "ibus did not take Mozc as its engine within 20 s"; }
+      sleep 0.1
+    done
+    APP_ENV=(QT_IM_MODULE=ibus XMODIFIERS=@im=ibus IBUS_ADDRESS_FILE="$CASE/ibus-address")
+  else
+    until as_ime fcitx5-remote >/dev/null 2>&1; do
+      [ $SECONDS -lt $deadline ] || { cat "$CASE/ime.log" >&2; fail "fcitx5 did not answer within 20 s"; }
+      sleep 0.1
+    done
+    APP_ENV=(QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx)
+  fi
   APP_HOME="$CASE/home"
   APP_AS=("${run_as[@]}")
-  APP_ENV=(XDG_RUNTIME_DIR="$CASE/run" DBUS_SESSION_BUS_ADDRESS="unix:path=$CASE/run/bus"
-           IBUS_ADDRESS_FILE="$CASE/ibus-address" QT_IM_MODULE=ibus XMODIFIERS=@im=ibus)
+  APP_ENV+=(XDG_RUNTIME_DIR="$CASE/run" DBUS_SESSION_BUS_ADDRESS="unix:path=$CASE/run/bus")
+}
+
+# ime_focus: gives the main window the keyboard; fcitx5 then takes Mozc for it.
+ime_focus() {
+  xdotool windowfocus --sync "$MAIN"
+  [ "$IM" = fcitx5 ] || return 0
+  local deadline=$((SECONDS + 10))
+  until as_ime fcitx5-remote -s mozc >/dev/null 2>&1; [ "$(as_ime fcitx5-remote -n 2>/dev/null)" = mozc ]; do
+    [ $SECONDS -lt $deadline ] || fail "fcitx5 did not take Mozc within 10 s"
+    sleep 0.1
+  done
 }
 
 # ime_open FILE BYTES: writes BYTES (printf's escapes) as FILE in the case's folder and opens it.
@@ -89,7 +119,7 @@ ime_open() {
   wait_main_window
   MAIN="$WIN"
   wait_title "$MAIN" "$1 - Quillon Zelvar   Ver 1.00"
-  xdotool windowfocus --sync "$MAIN"
+  ime_focus
 }
 
 # typed TEXT: types TEXT through the input method, as a typist does.
@@ -135,7 +165,7 @@ ime_open conversion.txt 'abc = def;\r\n'
 pressed ctrl+End
 typed kanjihenkan
 sleep 0.5
-screenshot ime_composing.png
+screenshot "$IM-composing.png"
 pressed space Return
 saved_as 'abc = def;\r\n\x8a\xbf\x8e\x9a\x95\xcf\x8a\xb7'
 
@@ -163,24 +193,26 @@ ime_open long.txt "$row$rest\r\n"
 pressed ctrl+Home End
 typed kanjihenkan
 sleep 0.5
-screenshot ime_row_edge.png
+screenshot "$IM-row_edge.png"
 pressed space Return
 saved_as "$row\x8a\xbf\x8e\x9a\x95\xcf\x8a\xb7$rest\r\n"
 
-# 漢字です reconverted with Henkan: its first candidate is 感じです (8A B4 82 B6 82 C5 82 B7).
-ime_begin reconversion_left_to_right
-ime_open reconvert.txt 'abc = def;\r\n\x8a\xbf\x8e\x9a\x82\xc5\x82\xb7\r\n'
-pressed ctrl+End Up shift+End Henkan
-sleep 1
-screenshot ime_candidates.png
-pressed Return
-saved_as 'abc = def;\r\n\x8a\xb4\x82\xb6\x82\xc5\x82\xb7\r\n'
+if [ "$IM" = ibus ]; then
+  # 漢字です reconverted with Henkan: its first candidate is 感じです (8A B4 82 B6 82 C5 82 B7).
+  ime_begin reconversion_left_to_right
+  ime_open reconvert.txt 'abc = def;\r\n\x8a\xbf\x8e\x9a\x82\xc5\x82\xb7\r\n'
+  pressed ctrl+End Up shift+End Henkan
+  sleep 1
+  screenshot "$IM-candidates.png"
+  pressed Return
+  saved_as 'abc = def;\r\n\x8a\xb4\x82\xb6\x82\xc5\x82\xb7\r\n'
 
-ime_begin reconversion_right_to_left
-ime_open reconvert.txt 'abc = def;\r\n\x8a\xbf\x8e\x9a\x82\xc5\x82\xb7\r\n'
-pressed ctrl+End Up End shift+Home Henkan
-pressed Return
-saved_as 'abc = def;\r\n\x8a\xb4\x82\xb6\x82\xc5\x82\xb7\r\n'
+  ime_begin reconversion_right_to_left
+  ime_open reconvert.txt 'abc = def;\r\n\x8a\xbf\x8e\x9a\x82\xc5\x82\xb7\r\n'
+  pressed ctrl+End Up End shift+Home Henkan
+  pressed Return
+  saved_as 'abc = def;\r\n\x8a\xb4\x82\xb6\x82\xc5\x82\xb7\r\n'
+fi
 
 # A click while にほんご is composed at the end of line 1 commits it there, once; the caret then
 # stands at the click, before c, where あ goes.
@@ -230,7 +262,7 @@ start_app "$DOC"
 wait_main_window
 MAIN="$WIN"
 wait_title "$MAIN" "large.txt - Quillon Zelvar   Ver 1.00"
-xdotool windowfocus --sync "$MAIN"
+ime_focus
 typed nihongo
 # Still filling: the line at the end of what is in is short of the last.
 keys_to "$MAIN" ctrl+End Up Home shift+End ctrl+c ctrl+Home
@@ -254,4 +286,4 @@ pressed Return
 { printf '\x82\xa0'; cat "$DOC"; } >"$CASE/expected"
 saved_as_expected
 
-echo "PASS: input_method"
+echo "PASS: input_method_$IM"
