@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Japanese typed through a real input method, ibus with Mozc, as a typist meets it: a conversion
 # committed, 〜 in Shift-JIS and in UTF-8, a commit at the edge of a long line's row, a
-# reconversion of a selection made either way, a click and a toolbar button during a
-# composition, and a composition while a large file fills the area. Each case saves the file and
+# reconversion of a selection made either way, Escape on a composition over a selection, a click
+# and a toolbar button during a composition, and a composition while a large file fills the area. Each case saves the file and
 # compares its bytes with what was meant; the first candidate is the only one ever committed, and
 # each case has a home folder of its own, so that nothing Mozc learnt in one changes the
 # candidates of the next.
@@ -213,6 +213,16 @@ if [ "$IM" = ibus ]; then
   pressed Return
   saved_as 'abc = def;\r\n\x8a\xb4\x82\xb6\x82\xc5\x82\xb7\r\n'
 fi
+
+# Escape on にほんご composed over "def" brings the selection back: Right then stands after it.
+ime_begin escape_over_selection
+ime_open escape.txt 'abc = def;\r\n'
+pressed ctrl+Home End Left shift+Left shift+Left shift+Left
+typed nihongo
+pressed Escape Right
+typed kanjihenkan
+pressed space Return
+saved_as 'abc = def\x8a\xbf\x8e\x9a\x95\xcf\x8a\xb7;\r\n'
 
 # A click while にほんご is composed at the end of line 1 commits it there, once; the caret then
 # stands at the click, before c, where あ goes.
