@@ -116,6 +116,9 @@ int TMainForm::MessageBox(const QString &text, const QString &caption, unsigned 
 
 bool TMainForm::runCommand(const std::function<void()> &command)
 {
+    // A composition open in the text goes in where it stands before the command reads or moves
+    // the text: a toolbar button leaves the focus where it was, and the composition open.
+    MainEdit->CommitComposition();
     try {
         command();
         return true;

@@ -186,6 +186,7 @@ EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
     m_tally = new ByteTally(text);
     connect(text, &QTextDocument::contentsChange, this,
             [this](int position, int, int charsAdded) { noteJoins(position, charsAdded); });
+    connect(text, &QTextDocument::undoCommandAdded, this, [this] { ++m_undoCommands; });
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -590,6 +591,8 @@ void EditArea::startFill(FileFill *fill)
     // history.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // ibus goes on composing from the keys all the same; what it has composed must not land later.
+    QGuiApplication::inputMethod()->reset();
     document()->setUndoRedoEnabled(false);
     // A text too long for the area brings up the vertical scroll bar, and Qt answers the narrower
     // area by laying out every line again, with an object of some 300 bytes for each. The bar is
@@ -671,7 +674,32 @@ bool EditArea::event(QEvent *event)
         event->ignore();
         return false;
     }
+    if (event->type() == QEvent::FocusAboutToChange) {
+        // Qt commits an open composition before the focus goes to another widget, and ibus
+        // commits it once more, to that widget.
+        if (!composition().isEmpty())
+            CommitComposition();
+        else if (m_committedNow)
+            expectLateCommit(*m_committedNow);
+    }
     return QPlainTextEdit::event(event);
+}
+
+bool EditArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_lateCommit && event->type() == QEvent::InputMethod) {
+        const auto *input = static_cast<const QInputMethodEvent *>(event);
+        const bool late = input->commitString() == *m_lateCommit && input->preeditString().isEmpty()
+                          && input->replacementLength() == 0;
+        // Anything else the input method sends comes after it.
+        if (late || !input->preeditString().isEmpty() || !input->commitString().isEmpty()) {
+            m_lateCommit.reset();
+            qApp->removeEventFilter(this);
+        }
+        if (late)
+            return true;
+    }
+    return QPlainTextEdit::eventFilter(watched, event);
 }
 
 void EditArea::keyPressEvent(QKeyEvent *event)
@@ -801,24 +829,135 @@ void EditArea::deleteCharacterBefore(QTextCursor &cursor)
 
 void EditArea::inputMethodEvent(QInputMethodEvent *event)
 {
-    const UserEdit edit(*this);
-    // While a file fills the area, what an input method commits goes nowhere, as typing does.
     if (Filling()) {
+        // Nothing goes in while a file fills the area, as with typing. The input method still
+        // composes from the keys, and would show and commit that once the text can change: it is
+        // told to drop it.
         event->ignore();
+        if (!event->preeditString().isEmpty())
+            dropComposition(event->preeditString());
         return;
     }
-    const QString storable = storableHere(event->commitString());
-    if (m_tally->hasMarkedBlocks() && !isReadOnly() && withLineFeeds(storable).contains(u'\n')) {
-        commitLines(*event, storable);
-        return;
+    const QString open = composition();
+    const bool composing = !open.isEmpty();
+    if (composing && event->commitString() == open && event->preeditString().isEmpty()) {
+        m_committedNow = open;
+        QTimer::singleShot(0, this, [this] { m_committedNow.reset(); });
     }
-    if (storable == event->commitString()) {
-        QPlainTextEdit::inputMethodEvent(event);
-        return;
+    if (m_composedOver
+        && (m_composedOver->undoCommands != m_undoCommands || m_composedOver->undoSteps != document()->availableUndoSteps()))
+        m_composedOver.reset();
+    if (m_composedOver && event->replacementStart() == 0 && event->replacementLength() == 0) {
+        if (!event->commitString().isEmpty()) {
+            bringBackComposedOver();
+        } else if (composing && event->preeditString().isEmpty()) {
+            // Cancelled (Escape), or emptied: the selection comes back.
+            QPlainTextEdit::inputMethodEvent(event);
+            bringBackComposedOver();
+            return;
+        }
     }
-    QInputMethodEvent reduced(event->preeditString(), event->attributes());
-    reduced.setCommitString(storable, event->replacementStart(), event->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&reduced);
+    const int anchor = textCursor().anchor();
+    const int position = textCursor().position();
+    // A composition begins over the selection, or the input method takes the selection away to
+    // compose it again (reconversion).
+    const bool overSelection = anchor != position && !composing && event->commitString().isEmpty()
+                               && (!event->preeditString().isEmpty() || event->replacementLength() > 0);
+    {
+        const UserEdit edit(*this);
+        takeInputMethodEvent(*event);
+    }
+    if (overSelection)
+        m_composedOver = ComposedOver{anchor, position, document()->availableUndoSteps(), m_undoCommands};
+    else if (m_composedOver && composition().isEmpty())
+        m_composedOver.reset();
+}
+
+void EditArea::takeInputMethodEvent(const QInputMethodEvent &event)
+{
+    QTextCursor cursor = textCursor();
+    int replacementStart = event.replacementStart();
+    int replacementLength = event.replacementLength();
+    // The input method counts the text it replaces from the caret, at either end of the
+    // selection. Qt removes the selection first and counts from where that leaves the caret, so
+    // that a selection made left to right took as much text again before it.
+    // The removal and the input method's edit are one undo step. The edit block is opened only
+    // then: while one is open, the layout waits, and the candidate window would follow an old caret.
+    std::optional<QTextCursor> whole;
+    if (cursor.hasSelection() && (replacementLength > 0 || (replacementStart != 0 && !event.commitString().isEmpty()))) {
+        whole.emplace(document());
+        whole->beginEditBlock();
+        const int start = cursor.selectionStart();
+        const int removed = cursor.selectionEnd() - start;
+        const int last = document()->characterCount() - 1;
+        const int from = std::clamp(cursor.position() + replacementStart, 0, last);
+        const int to = std::clamp(from + replacementLength, from, last);
+        const auto afterRemoval = [&](int at) { return at <= start ? at : std::max(start, at - removed); };
+        replacementStart = afterRemoval(from) - start;
+        replacementLength = afterRemoval(to) - afterRemoval(from);
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+    }
+    const QString storable = storableHere(event.commitString());
+    QInputMethodEvent reduced(event.preeditString(), event.attributes());
+    reduced.setCommitString(storable, replacementStart, replacementLength);
+    if (m_tally->hasMarkedBlocks() && !isReadOnly() && withLineFeeds(storable).contains(u'\n'))
+        commitLines(reduced, storable);
+    else
+        QPlainTextEdit::inputMethodEvent(&reduced);
+    if (whole)
+        whole->endEditBlock();
+}
+
+QString EditArea::composition() const
+{
+    const QTextLayout *layout = textCursor().block().layout();
+    return layout ? layout->preeditAreaText() : QString();
+}
+
+void EditArea::CommitComposition()
+{
+    const QString composed = composition();
+    if (composed.isEmpty())
+        return;
+    // Qt's ibus support commits the composition itself and then resets ibus, which commits it too,
+    // later.
+    QGuiApplication::inputMethod()->commit();
+    if (composition() == composed) {
+        // An input method that does not commit when asked: the area does. fcitx5's support then
+        // commits it again as it is reset.
+        QInputMethodEvent commit;
+        commit.setCommitString(composed);
+        inputMethodEvent(&commit);
+        expectLateCommit(composed);
+        QGuiApplication::inputMethod()->reset();
+    }
+    expectLateCommit(composed);
+}
+
+void EditArea::dropComposition(const QString &composed)
+{
+    expectLateCommit(composed);
+    QGuiApplication::inputMethod()->reset();
+}
+
+void EditArea::expectLateCommit(const QString &composed)
+{
+    // The commit may come to any widget: it is caught on its way there.
+    if (!m_lateCommit)
+        qApp->installEventFilter(this);
+    m_lateCommit = composed;
+}
+
+void EditArea::bringBackComposedOver()
+{
+    const ComposedOver over = *std::exchange(m_composedOver, std::nullopt);
+    document()->undo();
+    document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+    QTextCursor selection(document());
+    selection.setPosition(over.anchor);
+    selection.setPosition(over.position, QTextCursor::KeepAnchor);
+    setTextCursor(selection);
 }
 
 void EditArea::commitLines(const QInputMethodEvent &event, const QString &text)
@@ -961,6 +1100,14 @@ void EditArea::dropEvent(QDropEvent *event)
     // The file opens once the drop is over: opening may ask about unsaved changes, and the
     // program the file came from waits until the drop ends.
     QTimer::singleShot(0, this, [this, path] { emit FileDropped(path); });
+}
+
+void EditArea::mousePressEvent(QMouseEvent *event)
+{
+    // A composition goes in where it stands before the click moves the caret, as in other editors
+    // on ibus.
+    CommitComposition();
+    QPlainTextEdit::mousePressEvent(event);
 }
 
 void EditArea::mouseMoveEvent(QMouseEvent *event)

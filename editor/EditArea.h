@@ -141,6 +141,10 @@ public:
     // setFocus() under its specified name, given as the program's own focus change.
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
 
+    // Commits the open composition of the input method where it stands, once; before a command
+    // reads or moves the text.
+    void CommitComposition();
+
     // The menu the area shows on a right click.
     void setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
     // Keys that belong to the window's commands: the area leaves them to the commands, and
@@ -162,10 +166,14 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     // Deletes the character before `cursor`, a duplicate code with its marker.
     void deleteCharacterBefore(QTextCursor &cursor);
+    // Puts in what `event` gives, its replacement counted from the caret as the input method sees
+    // it, with the selection still in place.
+    void takeInputMethodEvent(const QInputMethodEvent &event);
     // Commits `text`, which holds line breaks, for `event` in a document that has pieces.
     void commitLines(const QInputMethodEvent &event, const QString &text);
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -175,6 +183,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -201,6 +210,15 @@ private:
     };
     void noteJoins(int position, int charsAdded);
     void mendJoins();
+    // What the input method is composing at the caret; empty when no composition is open.
+    QString composition() const;
+    // Tells the input method to forget `composed`, which must not go in.
+    void dropComposition(const QString &composed);
+    // ibus may still commit `composed`, which went in or was dropped already, to whatever has the
+    // focus then: that commit goes nowhere.
+    void expectLateCommit(const QString &composed);
+    // Puts back the selection that the open composition replaced.
+    void bringBackComposedOver();
     // A line at an edge of the selection, or one next to those, holds a stand-in.
     bool standInsNearSelection() const;
 
@@ -278,4 +296,20 @@ private:
     int m_zoom = 0;
     // The wheel's turn under Ctrl not yet taken as a zoom step (a touchpad gives fractions).
     int m_wheelZoom = 0;
+    // A selection that a composition replaced when it began, undoable as one step while nothing
+    // else changed the text (see undoCommands): the composition's commit replaces it again in one
+    // undo step, and a composition that ends with nothing brings it back.
+    struct ComposedOver {
+        int anchor;
+        int position;
+        int undoSteps;
+        int undoCommands;
+    };
+    std::optional<ComposedOver> m_composedOver;
+    // Undo commands made so far.
+    int m_undoCommands = 0;
+    // See expectLateCommit.
+    std::optional<QString> m_lateCommit;
+    // The composition an input method committed in this turn of the event loop.
+    std::optional<QString> m_committedNow;
 };

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool xclip imagemagick x11-utils openbox libx11-dev libsm-dev libice-dev
   desktop-file-utils appstream dpkg-dev file
+  ibus ibus-mozc dbus-x11 fcitx5 fcitx5-mozc fcitx5-frontend-qt6
 )
 
 missing=()

@@ -17,6 +17,9 @@ XVFB_PID=""
 APP_PID=""
 APP_RC=""
 WIN=""
+# For start_app: setpriv's options to run the program as another user, and variables of its own.
+APP_AS=()
+APP_ENV=()
 
 e2e_cleanup() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
@@ -101,15 +104,16 @@ start_xvfb() {
 }
 
 # Starts the program in the documents folder with a fresh home (APP_HOME when set), on the X server
-# (never offscreen).
+# (never offscreen); as another user with APP_AS, and with the variables in APP_ENV.
 start_app() {
   (
     cd "$WORK/docs"
     unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME DBUS_SESSION_BUS_ADDRESS
     export HOME="${APP_HOME:-$WORK/home}" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+    [ ${#APP_ENV[@]} -eq 0 ] || export "${APP_ENV[@]}"
     # APP_MEMORY_KB: a limit on the program's address space, as a tight machine has.
     [ -z "${APP_MEMORY_KB:-}" ] || ulimit -v "$APP_MEMORY_KB"
-    exec setpriv --pdeathsig KILL "$ZELVAR" "$@"
+    exec setpriv --pdeathsig KILL "${APP_AS[@]}" "$ZELVAR" "$@"
   ) >>"$WORK/app.log" 2>&1 &
   APP_PID=$!
   APP_RC=""
