@@ -262,8 +262,12 @@ void EditArea::markOwnBreaks(int firstBlock, const std::vector<char> &ownBreaks)
 
 QByteArray EditArea::FileContent() const
 {
-    const std::string_view mark = m_codec.mark();
-    return QByteArray(mark.data(), qsizetype(mark.size())) + Text();
+    return Snapshot().fileContent();
+}
+
+TextSnapshot EditArea::Snapshot() const
+{
+    return {document()->toRawText(), m_codec, m_tally->documentBreak(), m_tally->joinedBlocks(), m_tally->ownBreaks()};
 }
 
 void EditArea::ChangeCodec(const DocumentCodec &codec)

@@ -3,6 +3,7 @@
 #include "bytes/Lines.h"
 #include "document/DocumentCodec.h"
 #include "document/TextFormat.h"
+#include "document/TextSnapshot.h"
 #include "editor/SelectionMimeData.h"
 
 #include <QByteArray>
@@ -91,6 +92,8 @@ public:
     QByteArray Text() const;
     // What a save writes: the text after the mark of the document's encoding.
     QByteArray FileContent() const;
+    // The text as it stands now, quick to take (the file's bytes are made from it later).
+    TextSnapshot Snapshot() const;
     // Its length in bytes, kept as the text changes.
     qint64 TextLength() const;
 
