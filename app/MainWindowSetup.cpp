@@ -4,6 +4,7 @@
 #include "app/MainUnit.h"
 
 #include "app/FindDialog.h"
+#include "app/RecoveryKeeper.h"
 #include "app/StatusPanel.h"
 #include "app/StatusRow.h"
 #include "app/ToolTipTiming.h"
@@ -119,6 +120,9 @@ TMainForm::TMainForm(QWidget *parent)
     qApp->installEventFilter(this);
     readClipboardState();
     RecoveryFolder = recovery::defaultFolder();
+    m_recoveryKeeper = new RecoveryKeeper(
+        *MainEdit, [this] { return RecoveryKeeper::Place{RecoveryFolder, FileName}; }, this);
+    connect(m_recoveryKeeper, &RecoveryKeeper::failed, this, [this](const QString &message) { StatusPanels[0]->setText(message); });
 
     // The document starts unnamed and unmodified.
     FileName.clear();

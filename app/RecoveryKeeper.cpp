@@ -1,0 +1,139 @@
+#include "app/RecoveryKeeper.h"
+
+#include "document/UserError.h"
+#include "editor/EditArea.h"
+
+#include <QTextDocument>
+
+RecoveryKeeper::RecoveryKeeper(EditArea &edit, std::function<Place()> place, QObject *parent)
+    : QObject(parent), m_edit(edit), m_place(std::move(place))
+{
+    for (QTimer *timer : {&m_idle, &m_longest}) {
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, &RecoveryKeeper::startWrite);
+    }
+    m_idle.setInterval(IdleMs);
+    m_longest.setInterval(LongestMs);
+    connect(m_edit.document(), &QTextDocument::contentsChanged, this, [this] {
+        if (m_edit.Modified())
+            textChanged();
+    });
+    // A change of the save encoding changes no character, but the bytes the copy holds.
+    connect(m_edit.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (modified)
+            textChanged();
+        else
+            drop();
+    });
+}
+
+RecoveryKeeper::~RecoveryKeeper()
+{
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void RecoveryKeeper::textChanged()
+{
+    m_changed = true;
+    m_idle.start();
+    if (!m_longest.isActive())
+        m_longest.start();
+}
+
+void RecoveryKeeper::startWrite()
+{
+    m_idle.stop();
+    m_longest.stop();
+    // One write at a time: the next starts when this one is done.
+    if (m_writer.joinable() || !m_changed || !m_edit.Modified() || m_edit.Filling())
+        return;
+    m_changed = false;
+    const Place place = m_place();
+    m_writer = std::thread([this, place, id = copyId(), text = m_edit.Snapshot()] {
+        try {
+            m_written = recovery::write(place.folder, id, text.fileContent(), place.fileName, text.codec.encoding());
+        } catch (const UserError &error) {
+            m_writeError = error.message();
+        } catch (const std::bad_alloc &) {
+            m_writeError = QStringLiteral("メモリが不足しているため、復元用のファイルを作成できません");
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                collect();
+                if (m_changed && !m_idle.isActive())
+                    startWrite();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RecoveryKeeper::collect()
+{
+    if (!m_writer.joinable())
+        return;
+    m_writer.join();
+    if (m_written) {
+        m_copy = std::exchange(m_written, std::nullopt);
+        m_failing = false;
+        return;
+    }
+    const QString error = std::exchange(m_writeError, QString());
+    // The text has not been taken since: the next change tries again.
+    if (!std::exchange(m_failing, true))
+        emit failed(withEarlierCopy(error));
+}
+
+void RecoveryKeeper::writeNow()
+{
+    collect();
+    const Place place = m_place();
+    const TextSnapshot text = m_edit.Snapshot();
+    try {
+        m_copy = recovery::write(place.folder, copyId(), text.fileContent(), place.fileName, text.codec.encoding());
+    } catch (const UserError &error) {
+        throw UserError(withEarlierCopy(error.message()));
+    }
+    m_changed = false;
+    m_failing = false;
+}
+
+void RecoveryKeeper::drop()
+{
+    m_idle.stop();
+    m_longest.stop();
+    m_changed = false;
+    collect();
+    m_failing = false;
+    m_id.clear();
+    if (!m_copy)
+        return;
+    try {
+        recovery::remove(*m_copy);
+        m_copy.reset();
+    } catch (const UserError &) {
+    }
+}
+
+void RecoveryKeeper::adopt(const recovery::Copy &copy)
+{
+    collect();
+    m_copy = copy;
+    m_id = copy.id;
+}
+
+QString RecoveryKeeper::copyId()
+{
+    if (m_id.isEmpty())
+        m_id = recovery::newId();
+    return m_id;
+}
+
+QString RecoveryKeeper::withEarlierCopy(const QString &error) const
+{
+    if (!m_copy)
+        return error + QStringLiteral("。入力した内容は、保存するまで異常終了に備えて残せません。");
+    return error + QStringLiteral("。復元用には %1 の内容が残っています。")
+                       .arg(m_copy->written.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+}
