@@ -6,8 +6,9 @@
 #include <QTextDocument>
 
 RecoveryKeeper::RecoveryKeeper(EditArea &edit, std::function<Place()> place, QObject *parent)
-    : QObject(parent), m_edit(edit), m_place(std::move(place))
+    : QObject(parent), m_edit(edit), m_place(std::move(place)), m_snapshot(edit)
 {
+    connect(&m_snapshot, &SlicedSnapshot::taken, this, &RecoveryKeeper::write);
     for (QTimer *timer : {&m_idle, &m_longest}) {
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this, &RecoveryKeeper::startWrite);
@@ -43,14 +44,20 @@ void RecoveryKeeper::textChanged()
 
 void RecoveryKeeper::startWrite()
 {
+    // One write at a time: the next starts when this one is done.
+    if (m_snapshot.running() || m_writer.joinable() || !m_changed || !m_edit.Modified() || m_edit.Filling())
+        return;
+    m_snapshot.start();
+}
+
+void RecoveryKeeper::write(const TextSnapshot &text)
+{
+    // The snapshot holds every change up to now.
     m_idle.stop();
     m_longest.stop();
-    // One write at a time: the next starts when this one is done.
-    if (m_writer.joinable() || !m_changed || !m_edit.Modified() || m_edit.Filling())
-        return;
     m_changed = false;
     const Place place = m_place();
-    m_writer = std::thread([this, place, id = copyId(), text = m_edit.Snapshot()] {
+    m_writer = std::thread([this, place, id = copyId(), text] {
         try {
             m_written = recovery::write(place.folder, id, text.fileContent(), place.fileName, text.codec.encoding());
         } catch (const UserError &error) {
@@ -87,6 +94,7 @@ void RecoveryKeeper::collect()
 
 void RecoveryKeeper::writeNow()
 {
+    m_snapshot.cancel();
     collect();
     const Place place = m_place();
     const TextSnapshot text = m_edit.Snapshot();
@@ -101,6 +109,7 @@ void RecoveryKeeper::writeNow()
 
 void RecoveryKeeper::drop()
 {
+    m_snapshot.cancel();
     m_idle.stop();
     m_longest.stop();
     m_changed = false;

@@ -2,6 +2,7 @@
 
 #include "document/RecoveryCopy.h"
 #include "document/TextSnapshot.h"
+#include "editor/SlicedSnapshot.h"
 
 #include <QObject>
 #include <QString>
@@ -16,9 +17,8 @@ class EditArea;
 // Keeps the window's modified text as a recovery copy while the program runs, so that a crash,
 // a kill or a power cut loses at most the last seconds of typing: the copy is written again a
 // second after the text stops changing, and every three seconds while it goes on changing. The
-// text is taken on the window's thread (a copy of the document's own text, 36 ms for a million
-// lines) and made into bytes and written on a thread of its own. Saved or let go, the text needs
-// its copy no more.
+// text is taken on the window's thread a slice at a time (SlicedSnapshot), and made into bytes and
+// written on a thread of its own. Saved or let go, the text needs its copy no more.
 class RecoveryKeeper : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +51,7 @@ signals:
 private:
     void textChanged();
     void startWrite();
+    void write(const TextSnapshot &text);
     // Waits for the write under way, if any, and takes its outcome.
     void collect();
     // The id of this run's copy, made at its first write.
@@ -62,6 +63,7 @@ private:
     std::function<Place()> m_place;
     QTimer m_idle;
     QTimer m_longest;
+    SlicedSnapshot m_snapshot;
     // The text changed since it was last taken.
     bool m_changed = false;
     std::thread m_writer;

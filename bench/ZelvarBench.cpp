@@ -2,6 +2,7 @@
 // byte total after an edit and the swap rule alone, each next to the floor Qt itself sets.
 
 #include "app/MainUnit.h"
+#include "app/RecoveryKeeper.h"
 #include "bench/BenchText.h"
 #include "bytes/Encoding.h"
 #include "bytes/Lines.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -367,6 +369,40 @@ void editOneCharacter(QTextCursor &cursor, bool &typed)
     typed = !typed;
 }
 
+// The recovery copy of the whole text, written while the window runs: one character typed, then
+// the event loop runs until the copy is on disk. "longest_hold_ms" is the longest the loop was
+// held meanwhile (taking the text, on the window's thread); the time is from the edit to the copy
+// written, the second's wait for typing to stop among it ("write_ms" without it).
+void BM_RecoveryCopy(benchmark::State &state)
+{
+    QString lastMessage;
+    auto form = loadedForm(&lastMessage);
+    TMainForm::TestAccess parts(*form);
+    QTemporaryDir folder;
+    parts.RecoveryFolder = folder.filePath(QStringLiteral("zelvar"));
+    QTextCursor cursor(parts.MainEdit->document());
+    bool typed = false;
+    for (auto _ : state) {
+        double longest = 0;
+        const CallTime whole = timeCall([&] {
+            editOneCharacter(cursor, typed);
+            const qint64 before = parts.Keeper->copy() ? parts.Keeper->copy()->written.toMSecsSinceEpoch() : -1;
+            while (!parts.Keeper->copy() || parts.Keeper->copy()->written.toMSecsSinceEpoch() == before) {
+                const auto slice = std::chrono::steady_clock::now();
+                QApplication::processEvents();
+                longest = std::max(longest, since(slice));
+                QThread::usleep(200);
+            }
+        });
+        report(state, whole);
+        state.counters["longest_hold_ms"] = longest * 1e3;
+        state.counters["write_ms"] = whole.seconds * 1e3 - RecoveryKeeper::IdleMs;
+        if (QFileInfo(parts.Keeper->copy()->textPath).size() != parts.MainEdit->TextLength())
+            state.SkipWithError("the copy lost bytes");
+    }
+    setDocumentCounters(state);
+}
+
 // A one-character edit in the middle of a document of state.range(0) lines, then the total read.
 template <typename Edit, typename ReadTotal>
 void editAndRead(benchmark::State &state, Edit &edit, ReadTotal readTotal)
@@ -484,6 +520,7 @@ BENCHMARK(BM_LoadOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { who
 BENCHMARK(BM_SwapAndUndo)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_SwapAndUndoWithLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_WidthChange)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
+BENCHMARK(BM_RecoveryCopy)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_ByteTotalAfterEdit)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditFloor)->Arg(10'000)->Arg(benchtext::defaultLines)->Unit(benchmark::kMicrosecond);

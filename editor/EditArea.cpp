@@ -267,7 +267,12 @@ QByteArray EditArea::FileContent() const
 
 TextSnapshot EditArea::Snapshot() const
 {
-    return {document()->toRawText(), m_codec, m_tally->documentBreak(), m_tally->joinedBlocks(), m_tally->ownBreaks()};
+    return SnapshotOf(document()->toRawText());
+}
+
+TextSnapshot EditArea::SnapshotOf(QString rawText) const
+{
+    return {std::move(rawText), m_codec, m_tally->documentBreak(), m_tally->joinedBlocks(), m_tally->ownBreaks()};
 }
 
 void EditArea::ChangeCodec(const DocumentCodec &codec)

@@ -94,6 +94,8 @@ public:
     QByteArray FileContent() const;
     // The text as it stands now, quick to take (the file's bytes are made from it later).
     TextSnapshot Snapshot() const;
+    // The same with `rawText` for the document's raw text, taken before (SlicedSnapshot).
+    TextSnapshot SnapshotOf(QString rawText) const;
     // Its length in bytes, kept as the text changes.
     qint64 TextLength() const;
 

@@ -53,6 +53,7 @@ struct TMainForm::TestAccess {
     bool &SaveSucceeded = form.SaveSucceeded;
 
     QString &RecoveryFolder = form.RecoveryFolder;
+    RecoveryKeeper *&Keeper = form.m_recoveryKeeper;
     QString &ProgramFolder = form.ProgramFolder;
     std::function<void(const QString &path)> &OpenDocument = form.OpenDocument;
 
