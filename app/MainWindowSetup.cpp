@@ -122,7 +122,10 @@ TMainForm::TMainForm(QWidget *parent)
     RecoveryFolder = recovery::defaultFolder();
     m_recoveryKeeper = new RecoveryKeeper(
         *MainEdit, [this] { return RecoveryKeeper::Place{RecoveryFolder, FileName}; }, this);
-    connect(m_recoveryKeeper, &RecoveryKeeper::failed, this, [this](const QString &message) { StatusPanels[0]->setText(message); });
+    connect(m_recoveryKeeper, &RecoveryKeeper::failed, this, [this](const QString &summary, const QString &error) {
+        StatusPanels[0]->setText(summary);
+        StatusPanels[0]->setToolTip(error);
+    });
 
     // The document starts unnamed and unmodified.
     FileName.clear();

@@ -89,7 +89,7 @@ void RecoveryKeeper::collect()
     const QString error = std::exchange(m_writeError, QString());
     // The text has not been taken since: the next change tries again.
     if (!std::exchange(m_failing, true))
-        emit failed(withEarlierCopy(error));
+        emit failed(QStringLiteral("復元用のコピーを作成できません。") + whatIsLeft() + u'。', error);
 }
 
 void RecoveryKeeper::writeNow()
@@ -101,7 +101,7 @@ void RecoveryKeeper::writeNow()
     try {
         m_copy = recovery::write(place.folder, copyId(), text.fileContent(), place.fileName, text.codec.encoding());
     } catch (const UserError &error) {
-        throw UserError(withEarlierCopy(error.message()));
+        throw UserError(error.message() + u'\n' + whatIsLeft());
     }
     m_changed = false;
     m_failing = false;
@@ -139,10 +139,10 @@ QString RecoveryKeeper::copyId()
     return m_id;
 }
 
-QString RecoveryKeeper::withEarlierCopy(const QString &error) const
+QString RecoveryKeeper::whatIsLeft() const
 {
     if (!m_copy)
-        return error + QStringLiteral("。入力した内容は、保存するまで異常終了に備えて残せません。");
-    return error + QStringLiteral("。復元用には %1 の内容が残っています。")
-                       .arg(m_copy->written.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+        return QStringLiteral("入力した内容は、保存するまで異常終了に備えて残せません");
+    return QStringLiteral("復元用には %1 の内容が残っています")
+        .arg(m_copy->written.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
 }

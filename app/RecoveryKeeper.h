@@ -46,7 +46,8 @@ public:
 
 signals:
     // A copy could not be written while the program runs: said once, until one is written again.
-    void failed(const QString &message);
+    // `summary` says it briefly, with what is left of the text; `error` is the whole reason.
+    void failed(const QString &summary, const QString &error);
 
 private:
     void textChanged();
@@ -56,8 +57,8 @@ private:
     void collect();
     // The id of this run's copy, made at its first write.
     QString copyId();
-    // `error` with what is left of the text: the earlier copy, and when it was written.
-    QString withEarlierCopy(const QString &error) const;
+    // What is left of the text: the earlier copy, and when it was written.
+    QString whatIsLeft() const;
 
     EditArea &m_edit;
     std::function<Place()> m_place;

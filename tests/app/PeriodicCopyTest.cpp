@@ -133,11 +133,11 @@ void PeriodicCopyTest::aCopyThatCannotBeWrittenIsSaidOnce()
     QFile inTheWay(h.parts.RecoveryFolder);
     QVERIFY(inTheWay.open(QIODevice::WriteOnly));
     inTheWay.close();
-    const QString said = QStringLiteral("復元用のフォルダ %1 を作成できません。入力した内容は、保存するまで異常終了に備えて残せません。")
-                             .arg(h.parts.RecoveryFolder);
+    const QString said = QStringLiteral("復元用のコピーを作成できません。入力した内容は、保存するまで異常終了に備えて残せません。");
 
     h.edit()->insertPlainText(QStringLiteral("a = b"));
     QTRY_COMPARE_WITH_TIMEOUT(h.parts.StatusPanels[0]->text(), said, 3000);
+    QCOMPARE(h.parts.StatusPanels[0]->toolTip(), QStringLiteral("復元用のフォルダ %1 を作成できません").arg(h.parts.RecoveryFolder));
     QVERIFY(h.boxes.isEmpty());
     // Said once: the next failures leave the panel to other news.
     h.parts.StatusPanels[0]->clear();
@@ -154,7 +154,7 @@ void PeriodicCopyTest::aCopyThatCannotBeWrittenIsSaidOnce()
     QVERIFY(inTheWay.open(QIODevice::WriteOnly));
     inTheWay.close();
     h.edit()->insertPlainText(QStringLiteral("e"));
-    QTRY_VERIFY_WITH_TIMEOUT(h.parts.StatusPanels[0]->text().startsWith(QStringLiteral("復元用のフォルダ")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.parts.StatusPanels[0]->text().startsWith(QStringLiteral("復元用のコピーを作成できません")), 3000);
 }
 
 void PeriodicCopyTest::aRefusedNameIsRestoredUnnamed()
