@@ -544,7 +544,7 @@ void TMainForm::OfferRecoveryCopies()
         // Declining removes the text for good, so it takes "No" itself: Cancel, Escape and the
         // box's close button keep the copy for the next start.
         const int answer = MessageBox(QStringLiteral("保存されないまま終了した内容が残っています。復元しますか？\n\n%1\n%2"
-                                                     "%3 の内容\n\n"
+                                                     "%3 時点の内容\n\n"
                                                      "「いいえ」を選ぶと破棄します。「キャンセル」を選ぶと次回の起動時に"
                                                      "もう一度尋ねます。")
                                           .arg(name, refused,

@@ -44,8 +44,12 @@ void RecoveryKeeper::textChanged()
 
 void RecoveryKeeper::startWrite()
 {
-    // One write at a time: the next starts when this one is done.
-    if (m_snapshot.running() || m_writer.joinable() || !m_changed || !m_edit.Modified() || m_edit.Filling())
+    // One write at a time: the next starts as soon as this one is done.
+    if (m_snapshot.running() || m_writer.joinable()) {
+        m_due = true;
+        return;
+    }
+    if (!m_changed || !m_edit.Modified() || m_edit.Filling())
         return;
     m_snapshot.start();
 }
@@ -69,7 +73,7 @@ void RecoveryKeeper::write(const TextSnapshot &text)
             this,
             [this] {
                 collect();
-                if (m_changed && !m_idle.isActive())
+                if (std::exchange(m_due, false))
                     startWrite();
             },
             Qt::QueuedConnection);
@@ -113,6 +117,7 @@ void RecoveryKeeper::drop()
     m_idle.stop();
     m_longest.stop();
     m_changed = false;
+    m_due = false;
     collect();
     m_failing = false;
     m_id.clear();

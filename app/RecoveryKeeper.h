@@ -67,6 +67,8 @@ private:
     SlicedSnapshot m_snapshot;
     // The text changed since it was last taken.
     bool m_changed = false;
+    // A copy fell due while the last one was still being taken or written.
+    bool m_due = false;
     std::thread m_writer;
     // What the write on m_writer gave, read once it has ended.
     std::optional<recovery::Copy> m_written;

@@ -179,7 +179,7 @@ void PeriodicCopyTest::aRefusedNameIsRestoredUnnamed()
     QCOMPARE(h.boxes.size(), 1);
     QVERIFY2(h.boxes[0].text.contains(QStringLiteral("\n新規\n（ファイル名が読めないため、名前のない文書として復元します）\n")),
              qPrintable(h.boxes[0].text));
-    QVERIFY2(h.boxes[0].text.contains(written.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral(" の内容")),
+    QVERIFY2(h.boxes[0].text.contains(written.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral(" 時点の内容")),
              qPrintable(h.boxes[0].text));
     QCOMPARE(h.edit()->Text(), QByteArray("a = b"));
     QCOMPARE(h.parts.FileName, QString());
