@@ -9,6 +9,8 @@ RecoveryKeeper::RecoveryKeeper(EditArea &edit, std::function<Place()> place, QOb
     : QObject(parent), m_edit(edit), m_place(std::move(place)), m_snapshot(edit)
 {
     connect(&m_snapshot, &SlicedSnapshot::taken, this, &RecoveryKeeper::write);
+    connect(&m_snapshot, &SlicedSnapshot::outOfMemory, this,
+            [this] { reportFailure(QStringLiteral("メモリが不足しているため、復元用のファイルを作成できません")); });
     for (QTimer *timer : {&m_idle, &m_longest}) {
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this, &RecoveryKeeper::startWrite);
@@ -90,8 +92,12 @@ void RecoveryKeeper::collect()
         m_failing = false;
         return;
     }
-    const QString error = std::exchange(m_writeError, QString());
-    // The text has not been taken since: the next change tries again.
+    reportFailure(std::exchange(m_writeError, QString()));
+}
+
+void RecoveryKeeper::reportFailure(const QString &error)
+{
+    // The next change tries again.
     if (!std::exchange(m_failing, true))
         emit failed(QStringLiteral("復元用のコピーを作成できません。") + whatIsLeft() + u'。', error);
 }

@@ -55,6 +55,8 @@ private:
     void write(const TextSnapshot &text);
     // Waits for the write under way, if any, and takes its outcome.
     void collect();
+    // Tells of a copy that could not be written, once until one is written again.
+    void reportFailure(const QString &error);
     // The id of this run's copy, made at its first write.
     QString copyId();
     // What is left of the text: the earlier copy, and when it was written.

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <new>
 
 SlicedSnapshot::SlicedSnapshot(EditArea &edit, QObject *parent) : QObject(parent), m_edit(edit)
 {
@@ -32,6 +33,16 @@ void SlicedSnapshot::cancel()
 }
 
 void SlicedSnapshot::takeSlice()
+{
+    try {
+        takeBlocks();
+    } catch (const std::bad_alloc &) {
+        cancel();
+        emit outOfMemory();
+    }
+}
+
+void SlicedSnapshot::takeBlocks()
 {
     QTextDocument *const document = m_edit.document();
     // Qt copies a whole text ten times as fast as block by block: a few milliseconds for one

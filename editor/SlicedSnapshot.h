@@ -34,9 +34,12 @@ public:
 
 signals:
     void taken(const TextSnapshot &snapshot);
+    // The memory for the snapshot ran out: it is given up.
+    void outOfMemory();
 
 private:
     void takeSlice();
+    void takeBlocks();
 
     EditArea &m_edit;
     QTimer m_timer;
