@@ -163,30 +163,32 @@ std::optional<QString> fileNameFrom(const QByteArray &bytes)
     return name;
 }
 
-// When the process `pid` started, from /proc; none when it does not run (or has ended and waits
-// to be reaped), the time not known when it runs but cannot be read.
-std::optional<std::optional<QDateTime>> processStart(qint64 pid)
+// A process as /proc tells of it: whether it runs (one that has ended and waits to be reaped does
+// not), and when it started, where that can be read.
+struct Process {
+    bool runs = false;
+    std::optional<QDateTime> start;
+};
+
+Process processOf(qint64 pid)
 {
     const std::optional<QByteArray> stat = readSmallFile(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat)
-        return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) ? std::optional<std::optional<QDateTime>>(std::nullopt)
-                                                                       : std::nullopt;
+        return {QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), std::nullopt};
     // The fields after the command's name, which may itself hold blanks and parentheses.
     const QList<QByteArray> fields = stat->mid(stat->lastIndexOf(')') + 2).split(' ');
     if (fields.value(0) == "Z" || fields.value(0) == "X")
-        return std::nullopt;
-    const std::optional<QByteArray> system = readSmallFile(QStringLiteral("/proc/stat"));
+        return {};
     qint64 bootSeconds = 0;
-    for (const QByteArray &line : system.value_or(QByteArray()).split('\n')) {
+    for (const QByteArray &line : readSmallFile(QStringLiteral("/proc/stat")).value_or(QByteArray()).split('\n')) {
         if (line.startsWith("btime "))
             bootSeconds = line.mid(6).trimmed().toLongLong();
     }
     bool read = false;
     const qint64 ticks = fields.value(19).toLongLong(&read);
     if (!read || bootSeconds == 0)
-        return std::optional<std::optional<QDateTime>>(std::nullopt);
-    return std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(bootSeconds * 1000 + ticks * 1000 / ::sysconf(_SC_CLK_TCK),
-                                                                   QTimeZone::utc()));
+        return {true, std::nullopt};
+    return {true, QDateTime::fromMSecsSinceEpoch(bootSeconds * 1000 + ticks * 1000 / ::sysconf(_SC_CLK_TCK), QTimeZone::utc())};
 }
 
 // Whether another run of the program, one that named the copy `id`, still runs: its process is
@@ -203,11 +205,9 @@ bool heldByRunningProgram(const QString &id)
     if (!numbered || pid <= 0 || pid == QCoreApplication::applicationPid() || !named.isValid())
         return false;
     named.setTimeZone(QTimeZone::utc());
-    const std::optional<std::optional<QDateTime>> start = processStart(pid);
-    if (!start)
-        return false;
+    const Process process = processOf(pid);
     // The boot time has whole seconds only.
-    return !*start || **start <= named.addSecs(2);
+    return process.runs && (!process.start || *process.start <= named.addSecs(2));
 }
 
 // Removes the temporary files a run that ended midway through writing the copy `id` left.

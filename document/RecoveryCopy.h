@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-// Modified text kept where the user finds it again when the program has to end without asking
-// (the session ends and allows no question, a termination signal): the document's bytes
-// exactly as a save writes them, beside the name of the file they belong to and the encoding they
-// are in. Each copy is three files in the folder: <id>.txt with the bytes, <id>.name with the name
-// and <id>.encoding with the encoding. Each file is written whole to a temporary file beside it,
+// Modified text kept where the user finds it again after the program ended without saving it (a
+// crash, a kill, the session's end, a termination signal): the document's bytes exactly as a save
+// writes them, beside the name of the file they belong to and the encoding they are in. Each copy
+// is three files in the folder: <id>.txt with the bytes, <id>.name with the name and
+// <id>.encoding with the encoding. Each file is written whole to a temporary file beside it,
 // flushed to disk and only then renamed into place, the bytes last: a copy whose .txt exists is
 // whole, and a copy that could not be written leaves the one before it as it was. Failures throw
 // UserError with the user's message.
