@@ -21,9 +21,6 @@ RANDOM=21
 kill_app() {
   kill -KILL "$APP_PID"
   killed=$(date +%s%N)
-  while app_running; do
-    sleep 0.02
-  done
   APP_RC=0
   { wait "$APP_PID"; } 2>/dev/null || APP_RC=$?
   APP_PID=""
@@ -84,6 +81,8 @@ for round in $(seq 1 "$ROUNDS"); do
     printf '%s' "$word" >>"$typed"
     echo "$(date +%s%N) $(stat -c %s "$typed")" >>"$log"
   done
+  # The kill falls at any moment of what the program does, a copy being written among them.
+  sleep "0.$((RANDOM % 10))"
   kill_app
   [ "$APP_RC" -eq 137 ] || fail "round $round: exit code $APP_RC after SIGKILL"
   check_round "$round" "$typed" "$log" "$killed"
