@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -217,6 +218,26 @@ void removeLeftovers(const QDir &dir, const QString &id)
         QFile::remove(dir.filePath(left));
 }
 
+// Removes what runs that have ended left of copies that are none: the temporary files of a write
+// they did not finish, and a name or an encoding whose text never came (a kill between the renames
+// of a first copy).
+void removeLeftoversOfEndedRuns(const QDir &dir)
+{
+    static const QRegularExpression temporary(QStringLiteral("^\\.(\\d{8}-\\d{9}-\\d+)\\.(txt|name|encoding)\\.\\w{6}$"));
+    static const QRegularExpression beside(QStringLiteral("^(\\d{8}-\\d{9}-\\d+)\\.(name|encoding)$"));
+    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QRegularExpressionMatch match = temporary.match(file);
+        if (!match.hasMatch()) {
+            match = beside.match(file);
+            if (!match.hasMatch() || QFileInfo::exists(dir.filePath(match.captured(1) + TextSuffix)))
+                continue;
+        }
+        const QString id = match.captured(1);
+        if (id.section(u'-', 2).toLongLong() != QCoreApplication::applicationPid() && !heldByRunningProgram(id))
+            QFile::remove(dir.filePath(file));
+    }
+}
+
 } // namespace
 
 QString defaultFolder()
@@ -282,6 +303,7 @@ Copy write(const QString &folder, const QString &id, const QByteArray &text, con
 std::vector<Copy> find(const QString &folder)
 {
     const QDir dir(folder);
+    removeLeftoversOfEndedRuns(dir);
     QStringList texts = dir.entryList({u'*' + TextSuffix}, QDir::Files, QDir::Name);
     std::reverse(texts.begin(), texts.end());
     std::vector<Copy> copies;

@@ -48,7 +48,8 @@ Copy write(const QString &folder, const QString &id, const QByteArray &text, con
            zelvar::Encoding encoding);
 
 // The whole copies in `folder`, newest first, but those of a run of the program that still runs
-// (it writes its own copy again as its text changes); none when the folder does not exist.
+// (it writes its own copy again as its text changes); none when the folder does not exist. What
+// runs that ended left of copies that are none (a write cut short) is removed.
 std::vector<Copy> find(const QString &folder);
 
 // Takes the copy for this run, under the id `id`: its files are renamed, so that another run of

@@ -396,4 +396,43 @@ TEST(RecoveryCopy, aCopyOfAnotherRunThatStillRunsIsNotOffered)
     EXPECT_EQ(recovery::find(folder).size(), 2u);
 }
 
+TEST(RecoveryCopy, whatEndedRunsLeftOfCopiesThatAreNoneGoes)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("zelvar"));
+    const pid_t other = fork();
+    ASSERT_NE(other, -1);
+    if (other == 0) {
+        pause();
+        _exit(0);
+    }
+    const QString running = idOf(QDateTime::currentDateTimeUtc().addSecs(5), other);
+    recovery::write(folder, QStringLiteral("20260101-000000000-1"), "whole", QString(), Encoding::Utf8);
+    const QDir files(folder);
+    const auto make = [&](const QString &name) {
+        QFile file(files.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    // A write cut short, a first copy cut short between its renames; another open run's write;
+    // a file of nobody's copy.
+    make(QStringLiteral(".20260101-000000000-1.txt.aB3dE6"));
+    make(QStringLiteral(".20260102-000000000-1.name.Zz0000"));
+    make(QStringLiteral("20260102-000000000-1.name"));
+    make(QStringLiteral("20260102-000000000-1.encoding"));
+    make(u'.' + running + QStringLiteral(".txt.aB3dE6"));
+    make(QStringLiteral("notes.name"));
+
+    const std::vector<recovery::Copy> found = recovery::find(folder);
+    kill(other, SIGKILL);
+    int status = 0;
+    waitpid(other, &status, 0);
+
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(readFile(found[0].textPath), "whole");
+    EXPECT_EQ(filesIn(folder), (QStringList{u'.' + running + QStringLiteral(".txt.aB3dE6"),
+                                            QStringLiteral("20260101-000000000-1.encoding"),
+                                            QStringLiteral("20260101-000000000-1.name"),
+                                            QStringLiteral("20260101-000000000-1.txt"), QStringLiteral("notes.name")}));
+}
+
 } // namespace
