@@ -17,11 +17,13 @@ RecoveryKeeper::RecoveryKeeper(EditArea &edit, std::function<Place()> place, QOb
     }
     m_idle.setInterval(IdleMs);
     m_longest.setInterval(LongestMs);
-    connect(m_edit.document(), &QTextDocument::contentsChanged, this, [this] {
+    const auto changed = [this] {
         if (m_edit.Modified())
             textChanged();
-    });
-    // A change of the save encoding changes no character, but the bytes the copy holds.
+    };
+    connect(m_edit.document(), &QTextDocument::contentsChanged, this, changed);
+    // A change of the encoding or the breaks may change no character, but the bytes of the copy.
+    connect(&m_edit, &EditArea::FormChanged, this, changed);
     connect(m_edit.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
         if (modified)
             textChanged();

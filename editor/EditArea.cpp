@@ -207,7 +207,11 @@ void EditArea::ChangeBreaks(textlines::LineBreak lineBreak)
     const textlines::LineBreak before = m_tally->documentBreak();
     if (lineBreak == before && !MixedBreaks())
         return;
-    const auto changed = [this] { notifySelectionChange(); };
+    // Undo and redo give every line its break back, as the edit gave it its new one.
+    const auto changed = [this] {
+        notifySelectionChange();
+        emit FormChanged();
+    };
     QTextCursor edit(document());
     edit.beginEditBlock();
     document()->appendUndoItem(new BreaksChange(*m_tally, before, lineBreak, BreaksChange::Start, changed));
@@ -225,6 +229,7 @@ void EditArea::ChangeBreaks(textlines::LineBreak lineBreak)
     edit.endEditBlock();
     SetModified(true);
     notifySelectionChange();
+    emit FormChanged();
 }
 
 std::vector<char> EditArea::ownBreaksOfLines() const
@@ -298,6 +303,7 @@ void EditArea::ChangeCodec(const DocumentCodec &codec)
     }
     SetModified(true);
     notifySelectionChange();
+    emit FormChanged();
 }
 
 std::vector<DocumentCodec::Unheld> EditArea::UnheldIn(const DocumentCodec &codec) const

@@ -135,6 +135,8 @@ signals:
     void FillProgress(int percent);
     // The whole of a file's text is in, and the text can be changed again.
     void FillFinished();
+    // What a save writes changed, where the text may not have: the encoding, the line breaks.
+    void FormChanged();
 
 protected:
     bool event(QEvent *event) override;

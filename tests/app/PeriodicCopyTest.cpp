@@ -40,6 +40,7 @@ private slots:
     void longTypingIsKeptEveryFewSeconds();
     void aCopyThatCannotBeWrittenIsSaidOnce();
     void aRefusedNameIsRestoredUnnamed();
+    void aNewEncodingOrBreakOfModifiedTextIsKept();
 };
 
 void PeriodicCopyTest::typedTextIsKeptUntilItIsSavedOrLetGo_data()
@@ -189,6 +190,32 @@ void PeriodicCopyTest::aRefusedNameIsRestoredUnnamed()
     h.parts.ActionSave->trigger();
     QCOMPARE(h.dialogRuns.size(), 1);
     QVERIFY(!QFile::exists(victim));
+    // The restored copy is written again as the text changes, unnamed, under its claimed id.
+    const QString claimed = recovery::find(folder)[0].id;
+    h.edit()->insertPlainText(QStringLiteral("x"));
+    QTRY_COMPARE_WITH_TIMEOUT(copiedText(folder), QByteArray("xa = b"), 3000);
+    const std::vector<recovery::Copy> copies = recovery::find(folder);
+    QCOMPARE(copies[0].id, claimed);
+    QVERIFY(!copies[0].nameRefused);
+    QCOMPARE(copies[0].fileName, QString());
+}
+
+void PeriodicCopyTest::aNewEncodingOrBreakOfModifiedTextIsKept()
+{
+    WindowHarness h;
+    h.show();
+    const QString folder = h.parts.RecoveryFolder;
+    h.edit()->insertPlainText(QStringLiteral("a = b\nc"));
+    QTRY_COMPARE_WITH_TIMEOUT(copiedText(folder), QByteArray("a = b\r\nc"), 3000);
+
+    // Neither changes a character of the text, modified already.
+    h.parts.ActionBreakLf->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(copiedText(folder), QByteArray("a = b\nc"), 3000);
+    // Undone, the break comes back in the copy too.
+    h.edit()->undo();
+    QTRY_COMPARE_WITH_TIMEOUT(copiedText(folder), QByteArray("a = b\r\nc"), 3000);
+    h.parts.ActionSaveUtf8->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(recovery::find(folder)[0].encoding, std::optional(zelvar::Encoding::Utf8), 3000);
 }
 
 QTEST_MAIN(PeriodicCopyTest)
