@@ -189,7 +189,8 @@ Process processOf(qint64 pid)
     const qint64 ticks = fields.value(19).toLongLong(&read);
     if (!read || bootSeconds == 0)
         return {true, std::nullopt};
-    return {true, QDateTime::fromMSecsSinceEpoch(bootSeconds * 1000 + ticks * 1000 / ::sysconf(_SC_CLK_TCK), QTimeZone::utc())};
+    const qint64 startMs = bootSeconds * 1000 + ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+    return {true, QDateTime::fromMSecsSinceEpoch(startMs, QTimeZone::utc())};
 }
 
 // Whether another run of the program, one that named the copy `id`, still runs: its process is
@@ -223,7 +224,8 @@ void removeLeftovers(const QDir &dir, const QString &id)
 // of a first copy).
 void removeLeftoversOfEndedRuns(const QDir &dir)
 {
-    static const QRegularExpression temporary(QStringLiteral("^\\.(\\d{8}-\\d{9}-\\d+)\\.(txt|name|encoding)\\.\\w{6}$"));
+    static const QRegularExpression temporary(
+        QStringLiteral("^\\.(\\d{8}-\\d{9}-\\d+)\\.(txt|name|encoding)\\.\\w{6}$"));
     static const QRegularExpression beside(QStringLiteral("^(\\d{8}-\\d{9}-\\d+)\\.(name|encoding)$"));
     for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden)) {
         QRegularExpressionMatch match = temporary.match(file);
