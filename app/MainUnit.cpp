@@ -3,6 +3,7 @@
 #include "app/FindDialog.h"
 #include "app/OpenWindows.h"
 #include "app/ReplaceDialog.h"
+#include "app/RecoveryKeeper.h"
 #include "app/SessionRequest.h"
 #include "app/Version.h"
 #include "document/DocumentCodec.h"
@@ -774,21 +775,13 @@ void TMainForm::KeepTextAtExit() noexcept
 
 void TMainForm::KeepRecoveryCopy()
 {
-    m_ownCopy = recovery::write(RecoveryFolder, m_ownCopy ? m_ownCopy->id : recovery::newId(), MainEdit->FileContent(),
-                                FileName, MainEdit->Codec().encoding());
+    m_recoveryKeeper->writeNow();
 }
 
 void TMainForm::DropOwnRecoveryCopy()
 {
-    // The text was saved, or the user let it go: a copy this run kept of it is stale. One that
-    // cannot be removed is offered again at the next start, which loses nothing.
-    if (!m_ownCopy)
-        return;
-    try {
-        recovery::remove(*m_ownCopy);
-        m_ownCopy.reset();
-    } catch (const UserError &) {
-    }
+    // The text was saved, or the user let it go: a copy this run kept of it is stale.
+    m_recoveryKeeper->drop();
 }
 
 void TMainForm::OfferRecoveryCopies()
@@ -796,12 +789,16 @@ void TMainForm::OfferRecoveryCopies()
     const QScopedValueRollback asking(m_asking, true);
     for (const recovery::Copy &copy : recovery::find(RecoveryFolder)) {
         const QString name = copy.fileName.isEmpty() ? QStringLiteral("新規") : copy.fileName;
+        const QString refused =
+            copy.nameRefused ? QStringLiteral("（ファイル名が読めないため、名前のない文書として復元します）\n") : QString();
         // Declining removes the text for good, so it takes "No" itself: Cancel, Escape and the
         // box's close button keep the copy for the next start.
-        const int answer = MessageBox(QStringLiteral("保存されないまま終了した内容が残っています。復元しますか？\n\n%1\n\n"
+        const int answer = MessageBox(QStringLiteral("保存されないまま終了した内容が残っています。復元しますか？\n\n%1\n%2"
+                                                     "%3 時点の内容\n\n"
                                                      "「いいえ」を選ぶと破棄します。「キャンセル」を選ぶと次回の起動時に"
                                                      "もう一度尋ねます。")
-                                          .arg(name),
+                                          .arg(name, refused,
+                                               copy.written.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))),
                                       QStringLiteral("復元確認"), mb::YesNoCancel | mb::IconQuestion);
         if (answer == mb::IdYes) {
             // Another run of the program may have taken it meanwhile: it is that run's then.
@@ -832,10 +829,12 @@ void TMainForm::RestoreRecoveryCopy(const recovery::Copy &copy)
     m_disk.follow(FileName, FileStamp::ofPath(FileName));
     HideDiskNotice();
     SetTitleName(FileName.isEmpty() ? QStringLiteral("新規") : fileNamePart(FileName));
-    StatusPanels[0]->setText(QStringLiteral("保存されていなかった内容を復元しました。"));
+    StatusPanels[0]->setText(copy.nameRefused ? QStringLiteral("保存されていなかった内容を名前のない文書として復元しました"
+                                                               "（ファイル名が読めませんでした）。")
+                                              : QStringLiteral("保存されていなかった内容を復元しました。"));
     // The copy is this run's own from now on: it goes once the text is saved or let go, and is
     // there still if the program ends before.
-    m_ownCopy = copy;
+    m_recoveryKeeper->adopt(copy);
 }
 
 // --- Status bar and first show ---

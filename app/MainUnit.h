@@ -32,6 +32,7 @@ class QTextCursor;
 class SessionRequest;
 class QToolBar;
 class QToolButton;
+class RecoveryKeeper;
 
 inline const QString AppTitle = QStringLiteral("Quillon Zelvar");
 
@@ -385,6 +386,6 @@ private:
     bool m_sessionAnswered = false;
     // A recovery copy is being written: a second request to end meanwhile is left to the first.
     bool m_keeping = false;
-    // This run's recovery copy, written again in place of the last one.
-    std::optional<recovery::Copy> m_ownCopy;
+    // This run's recovery copy, written again as the text changes.
+    RecoveryKeeper *m_recoveryKeeper = nullptr;
 };

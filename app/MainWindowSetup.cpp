@@ -6,6 +6,7 @@
 #include "app/FindDialog.h"
 #include "app/OpenWindows.h"
 #include "app/ReplaceDialog.h"
+#include "app/RecoveryKeeper.h"
 #include "app/StatusPanel.h"
 #include "app/StatusRow.h"
 #include "app/ToolTipTiming.h"
@@ -128,6 +129,12 @@ TMainForm::TMainForm(QWidget *parent)
     SettingsFile = defaultSettingsFile();
 
     openwindows::add(this);
+    m_recoveryKeeper = new RecoveryKeeper(
+        *MainEdit, [this] { return RecoveryKeeper::Place{RecoveryFolder, FileName}; }, this);
+    connect(m_recoveryKeeper, &RecoveryKeeper::failed, this, [this](const QString &summary, const QString &error) {
+        StatusPanels[0]->setText(summary);
+        StatusPanels[0]->setToolTip(error);
+    });
 
     // The document starts unnamed and unmodified.
     FileName.clear();

@@ -4,6 +4,7 @@
 
 #include "app/MainUnit.h"
 #include "app/ReplaceDialog.h"
+#include "app/RecoveryKeeper.h"
 #include "bench/BenchText.h"
 #include "bytes/Encoding.h"
 #include "bytes/Lines.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -550,6 +552,40 @@ void BM_TypeAndPaint(benchmark::State &state)
         cursor.deletePreviousChar();
 }
 
+// The recovery copy of the whole text, written while the window runs: one character typed, then
+// the event loop runs until the copy is on disk. "longest_hold_ms" is the longest the loop was
+// held meanwhile (taking the text, on the window's thread); the time is from the edit to the copy
+// written, the second's wait for typing to stop among it ("write_ms" without it).
+void BM_RecoveryCopy(benchmark::State &state)
+{
+    QString lastMessage;
+    auto form = loadedForm(&lastMessage);
+    TMainForm::TestAccess parts(*form);
+    QTemporaryDir folder;
+    parts.RecoveryFolder = folder.filePath(QStringLiteral("zelvar"));
+    QTextCursor cursor(parts.MainEdit->document());
+    bool typed = false;
+    for (auto _ : state) {
+        double longest = 0;
+        const CallTime whole = timeCall([&] {
+            editOneCharacter(cursor, typed);
+            const qint64 before = parts.Keeper->copy() ? parts.Keeper->copy()->written.toMSecsSinceEpoch() : -1;
+            while (!parts.Keeper->copy() || parts.Keeper->copy()->written.toMSecsSinceEpoch() == before) {
+                const auto slice = std::chrono::steady_clock::now();
+                QApplication::processEvents();
+                longest = std::max(longest, since(slice));
+                QThread::usleep(200);
+            }
+        });
+        report(state, whole);
+        state.counters["longest_hold_ms"] = longest * 1e3;
+        state.counters["write_ms"] = whole.seconds * 1e3 - RecoveryKeeper::IdleMs;
+        if (QFileInfo(parts.Keeper->copy()->textPath).size() != parts.MainEdit->TextLength())
+            state.SkipWithError("the copy lost bytes");
+    }
+    setDocumentCounters(state);
+}
+
 // A one-character edit in the middle of a document of state.range(0) lines, then the total read.
 template <typename Edit, typename ReadTotal>
 void editAndRead(benchmark::State &state, Edit &edit, ReadTotal readTotal)
@@ -678,6 +714,7 @@ BENCHMARK(BM_SwapAndUndoWithLongLine)->Apply([](benchmark::internal::Benchmark *
 BENCHMARK(BM_ReplaceAllAndUndo)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_ReplaceAllInOneLongLine)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
 BENCHMARK(BM_WidthChange)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 2); });
+BENCHMARK(BM_RecoveryCopy)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark *b) { wholeDocument(b, 3); });
 // Line numbers off or on, wrap off or on.
 BENCHMARK(BM_ScrollPages)

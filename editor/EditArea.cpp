@@ -325,7 +325,11 @@ void EditArea::ChangeBreaks(textlines::LineBreak lineBreak)
     const textlines::LineBreak before = m_tally->documentBreak();
     if (lineBreak == before && !MixedBreaks())
         return;
-    const auto changed = [this] { notifySelectionChange(); };
+    // Undo and redo give every line its break back, as the edit gave it its new one.
+    const auto changed = [this] {
+        notifySelectionChange();
+        emit FormChanged();
+    };
     QTextCursor edit(document());
     edit.beginEditBlock();
     document()->appendUndoItem(new BreaksChange(*m_tally, before, lineBreak, BreaksChange::Start, changed));
@@ -343,6 +347,7 @@ void EditArea::ChangeBreaks(textlines::LineBreak lineBreak)
     edit.endEditBlock();
     SetModified(true);
     notifySelectionChange();
+    emit FormChanged();
 }
 
 std::vector<char> EditArea::ownBreaksOfLines() const
@@ -380,8 +385,17 @@ void EditArea::markOwnBreaks(int firstBlock, const std::vector<char> &ownBreaks)
 
 QByteArray EditArea::FileContent() const
 {
-    const std::string_view mark = m_codec.mark();
-    return QByteArray(mark.data(), qsizetype(mark.size())) + Text();
+    return Snapshot().fileContent();
+}
+
+TextSnapshot EditArea::Snapshot() const
+{
+    return SnapshotOf(document()->toRawText());
+}
+
+TextSnapshot EditArea::SnapshotOf(QString rawText) const
+{
+    return {std::move(rawText), m_codec, m_tally->documentBreak(), m_tally->joinedBlocks(), m_tally->ownBreaks()};
 }
 
 void EditArea::ChangeCodec(const DocumentCodec &codec)
@@ -407,6 +421,7 @@ void EditArea::ChangeCodec(const DocumentCodec &codec)
     }
     SetModified(true);
     notifySelectionChange();
+    emit FormChanged();
 }
 
 std::vector<DocumentCodec::Unheld> EditArea::UnheldIn(const DocumentCodec &codec) const

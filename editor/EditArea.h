@@ -4,6 +4,7 @@
 #include "document/DocumentCodec.h"
 #include "document/FileStamp.h"
 #include "document/TextFormat.h"
+#include "document/TextSnapshot.h"
 #include "editor/SelectionMimeData.h"
 
 #include <QByteArray>
@@ -115,6 +116,10 @@ public:
     QByteArray Text() const;
     // What a save writes: the text after the mark of the document's encoding.
     QByteArray FileContent() const;
+    // The text as it stands now, quick to take (the file's bytes are made from it later).
+    TextSnapshot Snapshot() const;
+    // The same with `rawText` for the document's raw text, taken before (SlicedSnapshot).
+    TextSnapshot SnapshotOf(QString rawText) const;
     // Its length in bytes, kept as the text changes.
     qint64 TextLength() const;
 
@@ -163,6 +168,8 @@ signals:
     void FillFinished();
     // The text's zoom step changed (Ctrl with the mouse wheel among the ways).
     void ZoomChanged(int zoom);
+    // What a save writes changed, where the text may not have: the encoding, the line breaks.
+    void FormChanged();
 
 protected:
     bool event(QEvent *event) override;

@@ -138,6 +138,13 @@ if zoom:
 save = find("BM_Save", aggregate="min")
 if save:
     against_fill("save: EditLines::SaveToFile (with fsync)", save["real_time"], save["cpu_ms"], 0.2)
+copy = find("BM_RecoveryCopy", aggregate="min")
+if copy:
+    copies = [r for r in runs if r["run_name"].split("/")[0] == "BM_RecoveryCopy" and r.get("run_type") == "iteration"]
+    hold = max(r["longest_hold_ms"] for r in copies)
+    written = min(r["write_ms"] for r in copies)
+    row("recovery copy while the window runs: longest hold of the event loop (slowest repetition); "
+        "taken and written, after the second's wait", f"{hold:.0f} ms; {written:.0f} ms", "<= 50 ms", "", hold <= 50)
 
 long_line = find("BM_LoadOneLongLine", aggregate="min")
 if long_line:

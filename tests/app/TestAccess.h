@@ -72,6 +72,7 @@ struct TMainForm::TestAccess {
     QString &RecoveryFolder = form.RecoveryFolder;
     QString &SettingsFile = form.SettingsFile;
     QStringList &RecentFiles = form.RecentFiles;
+    RecoveryKeeper *&Keeper = form.m_recoveryKeeper;
     QString &ProgramFolder = form.ProgramFolder;
     std::function<void(const QString &path)> &OpenDocument = form.OpenDocument;
 

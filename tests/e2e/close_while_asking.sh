@@ -77,7 +77,9 @@ try_guard() {
   answer_box "保存確認" n
   wait_exit 10
   [ "$APP_RC" -eq 0 ] || fail "$how ($wm): exit code $APP_RC after quitting"
-  [ ! -e "$WORK/home/.local/state/zelvar" ] || fail "$how ($wm): a recovery copy of text the user let go"
+  # The text was kept as it was typed; let go, its copy is gone.
+  [ -z "$(find "$WORK/home/.local/state/zelvar" -type f 2>/dev/null)" ] \
+    || fail "$how ($wm): a recovery copy of text the user let go"
 }
 
 for how in ctrl+q close ctrl+n; do
