@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -35,7 +34,7 @@ int TMainForm::ConfirmDiskOverwrite(const QString &path)
 {
     if (!OverwritesOtherChange(path))
         return mb::IdYes;
-    const QScopedValueRollback asking(m_asking, true);
+    const ClosingState::Question question(m_closing);
     return MessageBox(QStringLiteral("ファイル %1 は、読み込んだ後でほかのプログラムによって変更されています。\n\n"
                                      "上書き保存すると、ほかのプログラムによる変更は失われます。\n\n"
                                      "「はい」: 上書き保存します。\n"
@@ -56,7 +55,7 @@ void TMainForm::LookAtDisk()
     // Never under a question or a dialog, which may be about this very text, nor while a file's
     // text goes in: the window's activation after the question, or the fill's end, looks again.
     m_diskLookWaits = MainEdit->Filling();
-    if (FileName.isEmpty() || m_asking || QApplication::activeModalWidget() || MainEdit->Filling())
+    if (FileName.isEmpty() || m_closing.asking() || QApplication::activeModalWidget() || MainEdit->Filling())
         return;
     const std::optional<DiskChange> change = m_disk.untold();
     if (!change)

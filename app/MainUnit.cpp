@@ -34,7 +34,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStatusTipEvent>
@@ -229,7 +228,7 @@ bool TMainForm::CheckSaveModified()
 {
     if (!MainEdit->Modified())
         return true;
-    const QScopedValueRollback asking(m_asking, true);
+    const ClosingState::Question question(m_closing);
     switch (MessageBox(QStringLiteral("変更内容がまだ保存されていません。保存しますか？"), QStringLiteral("保存確認"),
                        mb::YesNoCancel | mb::IconQuestion)) {
     case mb::IdYes:
@@ -654,13 +653,13 @@ void TMainForm::dropEvent(QDropEvent *event)
 
 void TMainForm::CloseAfterGuard()
 {
-    if (m_asking)
+    if (m_closing.apply(ClosingState::Request::GuardDue) != ClosingState::Action::RunGuard)
         return;
     bool canClose = true;
     if (!runCommand([&] { FormCloseQuery(canClose); }) || !canClose)
         return;
-    m_closeAllowed = true;
-    close();
+    if (m_closing.apply(ClosingState::Request::GuardPassed) == ClosingState::Action::CloseWindow)
+        close();
 }
 
 void TMainForm::CloseAllAfterGuard()
@@ -684,29 +683,20 @@ void TMainForm::CloseAllAfterGuard()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (m_closeAllowed || (!m_asking && !MainEdit->Modified())) {
+    using Action = ClosingState::Action;
+    const Action action = m_closing.apply(MainEdit->Modified() ? ClosingState::Request::Close
+                                                               : ClosingState::Request::CloseUnmodified);
+    if (action == Action::Accept || action == Action::AcceptKeepingCopy) {
         MainEdit->StopFill();
-        if (!m_closeKeepsCopy)
+        if (action == Action::Accept)
             DropOwnRecoveryCopy();
         StoreSettings();
         event->accept();
         return;
     }
-    // The guard asks after this event, never inside it: while Qt handles one close of the
-    // window, it takes a second close request (the close box again, the task bar) as granted,
-    // closes the window under the open box and ends the program. A request that comes while a
-    // question is open is ignored.
     event->ignore();
-    if (m_asking || m_closePending)
-        return;
-    m_closePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_closePending = false;
-            CloseAfterGuard();
-        },
-        Qt::QueuedConnection);
+    if (action == Action::QueueGuard)
+        QMetaObject::invokeMethod(this, &TMainForm::CloseAfterGuard, Qt::QueuedConnection);
 }
 
 void TMainForm::commitData(QSessionManager &manager)
@@ -717,27 +707,32 @@ void TMainForm::commitData(QSessionManager &manager)
 
 void TMainForm::CommitSessionData(SessionRequest &request)
 {
-    m_sessionAnswered = false;
-    if (!MainEdit->Modified())
+    using Action = ClosingState::Action;
+    using Request = ClosingState::Request;
+    if (!MainEdit->Modified()) {
+        m_closing.apply(Request::SessionUnmodified);
         return;
-    // No question now (the manager allows none, or the guard's question is open already and
-    // waits for its answer): the text is kept as a recovery copy, never written over its file.
-    // The session does not end while the user is answering, nor when the text could not be kept.
-    if (m_asking || !request.allowsInteraction()) {
+    }
+    const Action action =
+        m_closing.apply(request.allowsInteraction() ? Request::SessionQuestion : Request::SessionQuestionSilent);
+    if (action == Action::KeepCopy || action == Action::KeepCopyAndCancel) {
+        // The session does not end while the user is answering, nor when the text could not be kept.
         try {
             KeepRecoveryCopy();
         } catch (const UserError &) {
             request.cancel();
             return;
         }
-        if (m_asking)
+        if (action == Action::KeepCopyAndCancel)
             request.cancel();
         return;
     }
+    if (action != Action::AskGuard)
+        return;
     bool canClose = true;
     if (runCommand([&] { FormCloseQuery(canClose); }) && canClose) {
         // The answer holds for this session's end: its Die closes the window without a question.
-        m_sessionAnswered = true;
+        m_closing.apply(Request::SessionGuardPassed);
         request.release();
     } else {
         // Qt ends the question with the end of the session cancelled.
@@ -747,24 +742,23 @@ void TMainForm::CommitSessionData(SessionRequest &request)
 
 bool TMainForm::KeepTextForQuit()
 {
-    // Qt quits on its own once the window has closed: the guard has dealt with the text then.
-    if (m_closeAllowed || !MainEdit->Modified() || m_sessionAnswered) {
-        m_closeAllowed = true;
+    using Action = ClosingState::Action;
+    using Request = ClosingState::Request;
+    switch (m_closing.apply(MainEdit->Modified() ? Request::Quit : Request::QuitUnmodified)) {
+    case Action::End:
         return true;
+    case Action::WriteCopy: {
+        const bool kept = runCommand([this] { KeepRecoveryCopy(); });
+        return m_closing.apply(kept ? Request::CopyKept : Request::CopyFailed) == Action::End;
     }
-    if (m_keeping)
+    default:
         return false;
-    const QScopedValueRollback keeping(m_keeping, true);
-    if (!runCommand([this] { KeepRecoveryCopy(); }))
-        return false;
-    m_closeAllowed = true;
-    m_closeKeepsCopy = true;
-    return true;
+    }
 }
 
 void TMainForm::KeepTextAtExit() noexcept
 {
-    if (m_closeAllowed || !MainEdit->Modified())
+    if (!MainEdit->Modified() || m_closing.apply(ClosingState::Request::ProgramExits) != ClosingState::Action::KeepCopy)
         return;
     try {
         KeepRecoveryCopy();
@@ -786,7 +780,7 @@ void TMainForm::DropOwnRecoveryCopy()
 
 void TMainForm::OfferRecoveryCopies()
 {
-    const QScopedValueRollback asking(m_asking, true);
+    const ClosingState::Question question(m_closing);
     for (const recovery::Copy &copy : recovery::find(RecoveryFolder)) {
         const QString name = copy.fileName.isEmpty() ? QStringLiteral("新規") : copy.fileName;
         const QString refused =

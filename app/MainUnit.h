@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ClosingState.h"
 #include "app/MessageBox.h"
 #include "bytes/Encoding.h"
 #include "bytes/Lines.h"
@@ -373,19 +374,8 @@ private:
     // The control that has the keyboard focus for the commands: the menu bar and menus take it
     // while they are used from the keyboard, yet their commands act on the control before them.
     QPointer<QWidget> m_commandFocus;
-    // A question about the document is open (the guard with its save dialogs, the recovery
-    // offer): a close request meanwhile is ignored.
-    bool m_asking = false;
-    // A close request waits for the guard to run.
-    bool m_closePending = false;
-    // The window closes without asking: the guard or a recovery copy has dealt with the text.
-    bool m_closeAllowed = false;
-    // The close keeps this run's recovery copy: the text went nowhere else.
-    bool m_closeKeepsCopy = false;
-    // The user answered the guard for the session's end; an edit since takes the answer back.
-    bool m_sessionAnswered = false;
-    // A recovery copy is being written: a second request to end meanwhile is left to the first.
-    bool m_keeping = false;
+    // How the window stands towards closing and the program's end (ClosingState's table).
+    ClosingState m_closing;
     // This run's recovery copy, written again as the text changes.
     RecoveryKeeper *m_recoveryKeeper = nullptr;
 };

@@ -118,7 +118,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
     connect(MainEdit->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         if (removed || added)
-            m_sessionAnswered = false;
+            m_closing.apply(ClosingState::Request::TextEdited);
         if (position < m_columnless.position)
             m_columnless = {};
     });
