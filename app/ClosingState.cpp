@@ -49,6 +49,8 @@ constexpr std::array table{
     Row{State::Open, Request::QuestionBegins, State::Asking, Action::None},
     Row{State::ClosePending, Request::QuestionBegins, State::Asking, Action::None},
     Row{State::Answered, Request::QuestionBegins, State::Asking, Action::None},
+    // The program went on after another window's copy failed: this window asks again.
+    Row{State::KeptForQuit, Request::QuestionBegins, State::Asking, Action::None},
     Row{State::Asking, Request::QuestionEnds, State::Open, Action::None},
 
     // The session's end waits for no box: the text is kept as a recovery copy, never written over
@@ -76,6 +78,9 @@ constexpr std::array table{
     Row{State::Open, Request::SessionGuardPassed, State::Answered, Action::None},
     Row{State::ClosePending, Request::SessionGuardPassed, State::Answered, Action::None},
     Row{State::Answered, Request::TextEdited, State::Open, Action::None},
+    // Text typed after its copy was kept for a quit that did not come is no longer in the copy:
+    // closing asks again.
+    Row{State::KeptForQuit, Request::TextEdited, State::Open, Action::None},
 
     // Qt quits on its own once the window has closed: the guard has dealt with the text then.
     Row{State::Open, Request::Quit, State::Keeping, Action::WriteCopy},

@@ -93,7 +93,7 @@ const Cell expected[requests.size()][states.size()] = {
     {to(Closing, Action::CloseWindow), stay, stay, to(Closing, Action::CloseWindow), stay, stay,
      act(Action::CloseWindow), act(Action::CloseWindow)},
     // QuestionBegins
-    {to(Asking), to(Asking), stay, to(Asking), stay, stay, stay, stay},
+    {to(Asking), to(Asking), stay, to(Asking), stay, stay, stay, to(Asking)},
     // QuestionEnds
     {stay, stay, to(Open), stay, stay, stay, stay, stay},
     // SessionQuestion
@@ -120,7 +120,7 @@ const Cell expected[requests.size()][states.size()] = {
     {act(Action::KeepCopy), act(Action::KeepCopy), act(Action::KeepCopy), act(Action::KeepCopy),
      act(Action::KeepCopy), act(Action::KeepCopy), stay, stay},
     // TextEdited
-    {stay, stay, stay, to(Open), stay, stay, stay, stay},
+    {stay, stay, stay, to(Open), stay, stay, stay, to(Open)},
 };
 
 struct TableCase {
@@ -230,6 +230,12 @@ const Path paths[] = {
       {Request::Quit, Action::WriteCopy},
       {Request::CopyKept, Action::End}},
      State::KeptForQuit},
+    {"TypingAfterAQuitThatDidNotComeAsksAgain",
+     {{Request::Quit, Action::WriteCopy},
+      {Request::CopyKept, Action::End},
+      {Request::TextEdited, Action::None},
+      {Request::Close, Action::QueueGuard}},
+     State::ClosePending},
     {"SessionWhileTheGuardAsksKeepsACopyAndCancels",
      {{Request::QuestionBegins, Action::None},
       {Request::SessionQuestion, Action::KeepCopyAndCancel},
