@@ -26,7 +26,6 @@
 #include <QShortcut>
 #include <QSizeGrip>
 #include <QStatusBar>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -107,7 +106,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(MainEdit, &EditArea::FileDropped, this,
             [this](const QString &path) { runCommand([this, path] { OpenFromDesktop(path); }); });
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
-    connect(MainEdit->document(), &QTextDocument::modificationChanged, this, &TMainForm::UpdateTitle);
+    connect(MainEdit, &EditArea::ModifiedChanged, this, &TMainForm::UpdateTitle);
     connect(MainEdit, &EditArea::FillProgress, this, &TMainForm::MainEditFillProgress);
     connect(MainEdit, &EditArea::FillFinished, this, &TMainForm::MainEditFillFinished);
     connect(&m_disk, &DiskWatch::settled, this, &TMainForm::LookAtDisk);
@@ -115,12 +114,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
-    connect(MainEdit->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-        if (removed || added)
-            m_sessionAnswered = false;
-        if (position < m_columnless.position)
-            m_columnless = {};
-    });
+    connect(MainEdit, &EditArea::TextEdited, this, [this] { m_sessionAnswered = false; });
     // The session manager's Die comes as the application's Quit.
     qApp->installEventFilter(this);
     readClipboardState();
