@@ -15,6 +15,10 @@ ByteTally::ByteTally(QTextDocument *document) : QObject(document), m_document(do
     recount(m_document->firstBlock(), m_document->lastBlock(), m_lineBytes, m_joined, m_own);
     sumLines();
     connect(m_document, &QTextDocument::contentsChange, this, &ByteTally::onContentsChange);
+    // Qt reports contentsChanged once every listener has heard of the change: a mark lost in
+    // it is set back then, as a change of its own, so that no listener sees the document change
+    // while it is told of another change.
+    connect(m_document, &QTextDocument::contentsChanged, this, &ByteTally::restoreLostMarks);
 }
 
 qint64 ByteTally::breakLength(char lineBreak) const
@@ -165,7 +169,8 @@ void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
     // The break before the block where a change starts is never part of the change: that block
     // still continues the line before it, or not, and after the same break. But a removal that
     // empties a block from its start makes Qt take that block away and leave the next block, and
-    // its format, in its place; the mark is set back, in the same undo step.
+    // its format, in its place; the mark is set back, in the same undo step, once Qt has told
+    // the change (restoreLostMarks). The tally counts the block with its mark meanwhile.
     const bool wasJoined = *oldJoinedBegin;
     const char wasOwn = *oldOwnBegin;
     const bool markLost = charsRemoved > 0 && first > 0 && (joined.front() != wasJoined || own.front() != wasOwn);
@@ -188,12 +193,20 @@ void ByteTally::onContentsChange(int position, int charsRemoved, int charsAdded)
         const auto ownAt = m_own.erase(oldOwnBegin, oldOwnEnd);
         m_own.insert(ownAt, own.begin(), own.end());
     }
-    if (markLost) {
-        QTextCursor mark(firstBlock);
-        mark.joinPreviousEditBlock();
-        mark.setBlockFormat(wasJoined ? linepieces::joinedFormat()
-                                      : linebreakformat::formatAfter(textlines::LineBreak(wasOwn)));
-        mark.endEditBlock();
+    if (markLost)
+        m_lostMarks.push_back({first, wasJoined, wasOwn});
+}
+
+void ByteTally::restoreLostMarks()
+{
+    std::vector<LostMark> lost;
+    lost.swap(m_lostMarks);
+    for (const LostMark &mark : lost) {
+        QTextCursor block(m_document->findBlockByNumber(mark.block));
+        block.joinPreviousEditBlock();
+        block.setBlockFormat(mark.joined ? linepieces::joinedFormat()
+                                         : linebreakformat::formatAfter(textlines::LineBreak(mark.own)));
+        block.endEditBlock();
     }
 }
 

@@ -74,6 +74,8 @@ public:
 
 private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);
+    // Gives the blocks whose marks a change took away their marks back (see onContentsChange).
+    void restoreLostMarks();
     // Appends the byte lengths of the blocks from `first` to `last`, and whether each is joined.
     void recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out,
                  std::vector<char> &joined, std::vector<char> &own) const;
@@ -97,4 +99,12 @@ private:
     int m_ownCount = 0;
     qint64 m_ownBytes = 0;
     int m_uncounted = 0;
+    // Blocks whose marks the change being reported took away: a piece's (`joined`), or a break of
+    // its own (`own`, a textlines::LineBreak).
+    struct LostMark {
+        int block;
+        bool joined;
+        char own;
+    };
+    std::vector<LostMark> m_lostMarks;
 };
