@@ -67,8 +67,8 @@ private:
                                   bool emptyAtFrom) const;
     // Appends the replacement of `hit` in `line` to `out`, as the document in `codec` holds it.
     void appendReplacement(QString &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const;
-    // Stand-ins right before `at` that text put there would be read back joined with become "?".
-    static void mendJoin(QString &line, qsizetype at, const DocumentCodec &codec);
+    // Stand-ins right before `at` that text put there would be read back fused with become "?".
+    static void mendFusion(QString &line, qsizetype at, const DocumentCodec &codec);
 
     ReplaceRequest m_request;
     QRegularExpression m_expression;

@@ -39,14 +39,14 @@ void DocumentText::reportChange(int position, int removed, int added)
 
 int DocumentText::blockLines() const
 {
-    return m_document->blockCount() - m_tally->joinedCount();
+    return m_document->blockCount() - m_tally->laterPieceCount();
 }
 
 int DocumentText::lineCount() const
 {
     const int lines = blockLines();
     const QTextBlock last = m_document->lastBlock();
-    const bool lastEmptyLine = last.length() <= 1 && (m_tally->joinedCount() == 0 || !linepieces::isJoined(last));
+    const bool lastEmptyLine = last.length() <= 1 && (m_tally->laterPieceCount() == 0 || !linepieces::isLaterPiece(last));
     return lastEmptyLine ? lines - 1 : lines;
 }
 
@@ -66,9 +66,9 @@ QString DocumentText::lineText(int index) const
 {
     const QTextBlock first = m_document->findBlockByNumber(m_tally->firstBlockOfLine(index));
     QString line = first.text();
-    if (m_tally->joinedCount() == 0)
+    if (m_tally->laterPieceCount() == 0)
         return line;
-    for (QTextBlock next = first.next(); next.isValid() && linepieces::isJoined(next); next = next.next())
+    for (QTextBlock next = first.next(); next.isValid() && linepieces::isLaterPiece(next); next = next.next())
         line += next.text();
     return line;
 }
@@ -77,8 +77,8 @@ std::pair<int, int> DocumentText::lineRange(int index) const
 {
     const QTextBlock first = m_document->findBlockByNumber(m_tally->firstBlockOfLine(index));
     QTextBlock last = first;
-    if (m_tally->joinedCount() > 0) {
-        for (QTextBlock next = last.next(); next.isValid() && linepieces::isJoined(next); next = next.next())
+    if (m_tally->laterPieceCount() > 0) {
+        for (QTextBlock next = last.next(); next.isValid() && linepieces::isLaterPiece(next); next = next.next())
             last = next;
     }
     return {first.position(), last.position() + last.length() - 1 - first.position()};
@@ -159,8 +159,8 @@ QByteArray DocumentText::fileContent() const
 QString DocumentText::plainLines() const
 {
     QString text = m_document->toRawText();
-    if (m_tally->joinedCount() > 0)
-        linepieces::joinPieces(text, m_tally->joinedBlocks());
+    if (m_tally->laterPieceCount() > 0)
+        linepieces::removePieceBreaks(text, m_tally->laterPieces());
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
 }
@@ -182,18 +182,18 @@ bool DocumentText::mixedBreaks() const
 
 textformat::BlockBreaks DocumentText::blockBreaks(int firstBlock) const
 {
-    return {m_tally->documentBreak(), &m_tally->joinedBlocks(), &m_tally->ownBreaks(), firstBlock};
+    return {m_tally->documentBreak(), &m_tally->laterPieces(), &m_tally->ownBreaks(), firstBlock};
 }
 
 std::vector<char> DocumentText::ownBreaksOfLines() const
 {
     if (!mixedBreaks())
         return {};
-    const std::vector<char> &joined = m_tally->joinedBlocks();
+    const std::vector<char> &laterPieces = m_tally->laterPieces();
     const std::vector<char> &own = m_tally->ownBreaks();
     std::vector<char> lines;
     for (size_t block = 0; block < own.size(); ++block) {
-        if (block == 0 || !joined[block])
+        if (block == 0 || !laterPieces[block])
             lines.push_back(own[block]);
     }
     return lines;
@@ -203,12 +203,12 @@ void DocumentText::markOwnBreaks(int firstBlock, const std::vector<char> &ownBre
 {
     if (std::all_of(ownBreaks.begin(), ownBreaks.end(), [](char own) { return own == 0; }))
         return;
-    // The first block is the first line's; a piece continues the line before it.
+    // The first block is the first line's; a later piece is part of the line before it.
     size_t line = 0;
     const QTextBlock first = m_document->findBlockByNumber(firstBlock);
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         if (block != first) {
-            if (linepieces::isJoined(block))
+            if (linepieces::isLaterPiece(block))
                 continue;
             if (++line == ownBreaks.size())
                 break;

@@ -188,7 +188,7 @@ EditArea::EditArea(QWidget *parent)
     QTextDocument *text = m_text->document();
     setDocument(text);
     m_text->follow(DocumentText::Listener::StandInFuses,
-                   [this](int position, int, int charsAdded) { noteJoins(position, charsAdded); });
+                   [this](int position, int, int charsAdded) { noteFusions(position, charsAdded); });
     m_text->follow(DocumentText::Listener::Window, [this](int, int removed, int added) {
         if (removed || added)
             emit TextEdited();
@@ -766,12 +766,12 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
     QTextCursor cursor = textCursor();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
-        // Qt's new block would copy the format of a piece, and continue the line it ends. At the
-        // start of a piece, Qt leaves that piece empty before the new block: a row of no text
+        // Qt's new block would copy the format of a piece, and make it a later piece of the line it ends. At the
+        // start of a piece, Qt leaves that piece empty before the new block: a block of no text
         // that would look like a line, which is taken away.
         cursor.beginEditBlock();
         cursor.removeSelectedText();
-        const bool atPieceStart = cursor.atBlockStart() && linepieces::isJoined(cursor.block());
+        const bool atPieceStart = cursor.atBlockStart() && linepieces::isLaterPiece(cursor.block());
         cursor.insertBlock(QTextBlockFormat());
         if (atPieceStart) {
             // The empty piece goes into the one before it, which keeps its own format.
@@ -790,24 +790,24 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
         // Qt would delete the boundary, which is no character: the pieces would merge and nothing
         // seem to happen. The character before is the last of an earlier piece, empty ones passed.
         QTextBlock block = cursor.block();
-        if (!cursor.atBlockStart() || !linepieces::isJoined(block))
+        if (!cursor.atBlockStart() || !linepieces::isLaterPiece(block))
             return false;
         do
             block = block.previous();
-        while (block.length() == 1 && linepieces::isJoined(block));
+        while (block.length() == 1 && linepieces::isLaterPiece(block));
         QTextCursor before(document());
         before.setPosition(block.position() + block.length() - 1);
         deleteCharacterBefore(before);
         ensureCursorVisible();
         return true;
     }
-    if (event->matches(QKeySequence::DeleteStartOfWord) && cursor.atBlockStart() && linepieces::isJoined(cursor.block())) {
+    if (event->matches(QKeySequence::DeleteStartOfWord) && cursor.atBlockStart() && linepieces::isLaterPiece(cursor.block())) {
         // Qt would stop at the boundary and merge the pieces: the word is deleted from the end of
         // the piece before, empty ones passed.
         QTextBlock block = cursor.block();
         do
             block = block.previous();
-        while (block.length() == 1 && linepieces::isJoined(block));
+        while (block.length() == 1 && linepieces::isLaterPiece(block));
         QTextCursor word(document());
         word.setPosition(block.position() + block.length() - 1);
         word.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
@@ -819,9 +819,9 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
         if (!cursor.atBlockEnd())
             return false;
         QTextBlock next = cursor.block().next();
-        if (!next.isValid() || !linepieces::isJoined(next))
+        if (!next.isValid() || !linepieces::isLaterPiece(next))
             return false;
-        while (next.length() == 1 && next.next().isValid() && linepieces::isJoined(next.next()))
+        while (next.length() == 1 && next.next().isValid() && linepieces::isLaterPiece(next.next()))
             next = next.next();
         QTextCursor(next).deleteChar();
         return true;
@@ -979,7 +979,7 @@ void EditArea::bringBackComposedOver()
 void EditArea::commitLines(const QInputMethodEvent &event, const QString &text)
 {
     // Qt would give each line break a block with the format of the piece it is in, which marks it
-    // as continuing the line: the break would be lost. The lines go in as a paste's do.
+    // as a later piece of the line: the break would be lost. The lines go in as a paste's do.
     QTextCursor whole(document());
     whole.beginEditBlock();
     QInputMethodEvent replaced;
@@ -1060,8 +1060,8 @@ SelectionMimeData::Content EditArea::selectionContent(const QTextCursor &selecti
     QString selected = selection.selectedText();
     const int firstBlock = document()->findBlock(selection.selectionStart()).blockNumber();
     const QByteArray bytes = textformat::encode(selected, codec, m_text->blockBreaks(firstBlock));
-    if (m_text->tally().joinedCount() > 0)
-        linepieces::joinPieces(selected, m_text->tally().joinedBlocks(), firstBlock);
+    if (m_text->tally().laterPieceCount() > 0)
+        linepieces::removePieceBreaks(selected, m_text->tally().laterPieces(), firstBlock);
     QString text(selected.size(), Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *end = begin;
@@ -1152,7 +1152,7 @@ EditArea::UserEdit::UserEdit(EditArea &area) : m_area(area)
 {
     if (m_area.m_userEdits++ > 0)
         return;
-    m_area.m_joins.clear();
+    m_area.m_fusions.clear();
     // Qt merges keys typed one after another into one undo step only outside an edit block, so
     // a block is opened only where a mend may follow: stand-ins are rare.
     if (m_area.standInsNearSelection()) {
@@ -1167,16 +1167,16 @@ EditArea::UserEdit::~UserEdit()
         --m_area.m_userEdits;
         return;
     }
-    // Qt tells the changes made in a block when it ends; the mend then joins that undo step.
+    // Qt tells the changes made in a block when it ends; the mend then becomes part of that undo step.
     if (m_undoStep)
         m_undoStep->endEditBlock();
     --m_area.m_userEdits;
-    m_area.mendJoins();
+    m_area.mendFusions();
 }
 
 bool EditArea::standInsNearSelection() const
 {
-    // An edit joins text only at the edges of the selection it replaces: the lines there and
+    // An edit puts text next to other text only at the edges of the selection it replaces: the lines there and
     // next to them are read, never the lines in between, which may be the whole text.
     const QTextCursor selection = textCursor();
     const QTextBlock first = document()->findBlock(selection.selectionStart());
@@ -1188,35 +1188,35 @@ bool EditArea::standInsNearSelection() const
     return holdsStandIn(first.previous()) || holdsStandIn(first) || holdsStandIn(last) || holdsStandIn(last.next());
 }
 
-void EditArea::noteJoins(int position, int charsAdded)
+void EditArea::noteFusions(int position, int charsAdded)
 {
-    // Text put in joins the text before it at its start and the text after it at its end; text
-    // taken out joins what stood around it. Qt may give a wider range than what changed.
+    // Text put in meets the text before it at its start and the text after it at its end; text
+    // taken out brings together what stood around it. Qt may give a wider range than what changed.
     if (m_userEdits > 0)
-        m_joins.emplace_back(position, position + charsAdded);
+        m_fusions.emplace_back(position, position + charsAdded);
 }
 
-void EditArea::mendJoins()
+void EditArea::mendFusions()
 {
-    std::vector<std::pair<int, int>> joins;
-    joins.swap(m_joins);
-    for (const auto &[from, to] : joins) {
+    std::vector<std::pair<int, int>> fusions;
+    fusions.swap(m_fusions);
+    for (const auto &[from, to] : fusions) {
         for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
              block = block.next()) {
             QString line = block.text();
             const qsizetype first = std::max(1, from - block.position());
             const qsizetype last = std::min<qsizetype>(to - block.position(), line.size() - 1);
             for (qsizetype at = first; at <= last; ++at) {
-                const qsizetype joined = m_text->codec().joinedStandIns(line, at);
-                if (joined == 0)
+                const qsizetype fused = m_text->codec().fusedStandIns(line, at);
+                if (fused == 0)
                     continue;
                 QTextCursor mend(document());
                 mend.joinPreviousEditBlock();
-                mend.setPosition(block.position() + int(at - joined));
+                mend.setPosition(block.position() + int(at - fused));
                 mend.setPosition(block.position() + int(at), QTextCursor::KeepAnchor);
-                mend.insertText(QString(joined, u'?'));
+                mend.insertText(QString(fused, u'?'));
                 mend.endEditBlock();
-                line.replace(at - joined, joined, QString(joined, u'?'));
+                line.replace(at - fused, fused, QString(fused, u'?'));
             }
         }
     }

@@ -220,9 +220,9 @@ protected:
 
 private:
     // Marks what the user does through one way in (a key, an input method, a paste, a drop, a
-    // drag that moves text away, cut and delete): the places where its edits joined text are
-    // mended when it ends, as part of the same undo step. A byte that was no character shows as
-    // a stand-in, and text put right after it could otherwise be read back joined with it into
+    // drag that moves text away, cut and delete): the places where its edits put text next to
+    // other text are mended when it ends, as part of the same undo step. A byte that was no character shows as
+    // a stand-in, and text put right after it could otherwise be read back fused with it into
     // another character once saved.
     class UserEdit {
     public:
@@ -236,8 +236,8 @@ private:
         // Open while the edit may need a mend, which must undo with it.
         std::optional<QTextCursor> m_undoStep;
     };
-    void noteJoins(int position, int charsAdded);
-    void mendJoins();
+    void noteFusions(int position, int charsAdded);
+    void mendFusions();
     // What the input method is composing at the caret; empty when no composition is open.
     QString composition() const;
     // Tells the input method to forget `composed`, which must not go in.
@@ -298,7 +298,7 @@ private:
     EditLines m_lines;
     // Within a UserEdit: how deep, and the ranges its edits changed.
     int m_userEdits = 0;
-    std::vector<std::pair<int, int>> m_joins;
+    std::vector<std::pair<int, int>> m_fusions;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;
     QMetaObject::Connection m_focusWatch;

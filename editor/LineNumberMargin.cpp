@@ -54,7 +54,7 @@ std::vector<LineNumberMargin::Number> LineNumberMargin::numbersBetween(int top, 
     int line = lineOfFirstBlock(block.blockNumber());
     qreal blockTop = m_view.firstBlockTop();
     for (bool first = true; block.isValid() && blockTop <= bottom; block = block.next(), first = false) {
-        const bool startsLine = !linepieces::isJoined(block);
+        const bool startsLine = !linepieces::isLaterPiece(block);
         if (!first && startsLine)
             ++line;
         if (!block.isVisible())
@@ -72,10 +72,10 @@ std::vector<LineNumberMargin::Number> LineNumberMargin::numbersBetween(int top, 
 int LineNumberMargin::lineOfFirstBlock(int block) const
 {
     const DocumentText &text = m_view.numberedText();
-    const int joined = text.tally().joinedCount();
-    if (block != m_firstLine.block || joined != m_firstLine.joinedBlocks) {
+    const int laterPieces = text.tally().laterPieceCount();
+    if (block != m_firstLine.block || laterPieces != m_firstLine.laterPieces) {
         const int position = text.document()->findBlockByNumber(block).position();
-        m_firstLine = {block, position, text.lineOfPosition(position), joined};
+        m_firstLine = {block, position, text.lineOfPosition(position), laterPieces};
     }
     return m_firstLine.line;
 }

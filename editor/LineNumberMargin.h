@@ -55,7 +55,7 @@ private:
         int block = -1;
         int position = 0;
         int line = 0;
-        int joinedBlocks = 0;
+        int laterPieces = 0;
     };
     mutable FirstLine m_firstLine;
     // What the margin shows, as it was last drawn.

@@ -86,7 +86,7 @@ void LineRewrite::forgetLines()
 const LineSnapshot &LineRewrite::snapshot()
 {
     if (!m_snapshot) {
-        m_snapshot.emplace(m_text.document()->toRawText(), m_text.tally().joinedBlocks());
+        m_snapshot.emplace(m_text.document()->toRawText(), m_text.tally().laterPieces());
         m_written.assign(size_t(m_snapshot->lineCount()), false);
         m_lastWritten = -1;
         m_shift = 0;
@@ -128,7 +128,7 @@ void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
     const bool known = m_snapshot && index > m_lastWritten;
     // Where the line is held as pieces, or must be, lines and blocks are counted apart: the line
     // goes in through insertLines in an edit of its own, closed at once, and the tally counts it.
-    const bool pieces = (known ? m_snapshot->heldAsPieces(index) : m_text.tally().joinedCount() > 0) ||
+    const bool pieces = (known ? m_snapshot->heldAsPieces(index) : m_text.tally().laterPieceCount() > 0) ||
                         text.size() > linepieces::longestWholeLine;
     if (pieces)
         closeEdit();

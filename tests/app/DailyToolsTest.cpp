@@ -108,7 +108,7 @@ void DailyToolsTest::goToLine()
     QFETCH(int, line);
     QFETCH(QString, panel);
     WindowHarness window;
-    // The first line is held in rows: its rows are no lines of their own.
+    // The first line is held as pieces: its pieces are no lines of their own.
     QVERIFY(showWith(window, QString(20000, u'a') + QStringLiteral("\nb = c;\nd\ne")));
     window.parts.GoToLine(line);
     QCOMPARE(caretPanel(window), panel);

@@ -54,7 +54,7 @@ void verifyBlocks(const EditArea &edit)
 {
     for (QTextBlock block = edit.document()->firstBlock(); block.isValid(); block = block.next()) {
         QVERIFY2(block.length() - 1 <= longestWholeLine, qPrintable(QString::number(block.length())));
-        if (linepieces::isJoined(block)) {
+        if (linepieces::isLaterPiece(block)) {
             const QChar first = block.text().isEmpty() ? QChar() : block.text().front();
             const QString before = block.previous().text();
             const bool pairParted = first.isLowSurrogate() && !before.isEmpty() && before.back().isHighSurrogate();
@@ -317,9 +317,9 @@ void LinePiecesTest::keysAtABoundary()
     QCOMPARE(lines(edit), expected);
     QCOMPARE(edit.Text(), expected.join("\r\n"));
     QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
-    // No piece is left empty, a row that would look like a line of its own.
+    // No piece is left empty, a block that would look like a line of its own.
     for (QTextBlock block = edit.document()->firstBlock(); block.isValid(); block = block.next())
-        QVERIFY(!linepieces::isJoined(block) || block.length() > 1);
+        QVERIFY(!linepieces::isLaterPiece(block) || block.length() > 1);
     // Undo brings the pieces back as they were, marks included.
     edit.undo();
     QCOMPARE(edit.Text(), file);
