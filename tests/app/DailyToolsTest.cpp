@@ -185,7 +185,7 @@ void DailyToolsTest::selectionSwapIsOneUndoStep()
     QCOMPARE(window.edit()->toPlainText(), QStringLiteral("b=a\nd=c;\nno\ne = f"));
     window.edit()->undo();
     QCOMPARE(window.edit()->Text(), before);
-    QVERIFY(!window.edit()->document()->isUndoAvailable());
+    QVERIFY(!window.edit()->UndoAvailable());
 
     // Lines without "=" are said so, as the whole text's swap says it.
     cursor.setPosition(13);

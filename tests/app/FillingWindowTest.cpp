@@ -133,7 +133,7 @@ void FillingWindowTest::newAndClosingStopTheFill()
     parts.ActionNew->trigger();
     QVERIFY(!parts.MainEdit->Filling());
     QTest::qWait(50);
-    QVERIFY(parts.MainEdit->document()->isEmpty());
+    QVERIFY(parts.MainEdit->IsEmpty());
     QCOMPARE(window->form->windowTitle(), QStringLiteral("新規 - Quillon Zelvar   Ver 1.00"));
     // No word of a file being read, nor of one opened, stays.
     QCOMPARE(parts.StatusPanels[0]->text(), QString());

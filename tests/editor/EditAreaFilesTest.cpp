@@ -119,14 +119,14 @@ void EditAreaFilesTest::loadStartsAFreshDocument()
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     QTest::keyClicks(&edit, "unsaved");
-    QVERIFY(edit.document()->isUndoAvailable());
+    QVERIFY(edit.UndoAvailable());
 
     edit.Lines()->LoadFromFile(path);
     QCoreApplication::processEvents();
 
     QCOMPARE(edit.Text(), file);
     QVERIFY(!edit.Modified());
-    QVERIFY(!edit.document()->isUndoAvailable());
+    QVERIFY(!edit.UndoAvailable());
     QCOMPARE(edit.SelStart(), 0);
     QVERIFY(!edit.textCursor().hasSelection());
     QCOMPARE(edit.verticalScrollBar()->value(), 0);
