@@ -240,14 +240,16 @@ void FileFillTest::anotherOpenOrNewStopsTheFill()
     writeFile(small, "a = b;\r\n");
     fill.edit.Lines()->LoadFromFile(small);
     QVERIFY(!fill.edit.Filling());
-    QTest::qWait(100);
+    // A slice would come from a zero-time timer: whatever is due runs now.
+    QCoreApplication::processEvents();
     QCOMPARE(fill.edit.FileContent(), QByteArray("a = b;\r\n"));
 
     fill.edit.Lines()->LoadFromFile(fill.path);
     QVERIFY(fill.edit.Filling());
     fill.edit.Clear();
     QVERIFY(!fill.edit.Filling());
-    QTest::qWait(100);
+    // A slice would come from a zero-time timer: whatever is due runs now.
+    QCoreApplication::processEvents();
     QVERIFY(fill.edit.IsEmpty());
     QCOMPARE(fill.edit.TextLength(), 0);
 }
