@@ -438,7 +438,7 @@ void TMainForm::createStatusBar()
     bar->setObjectName(QStringLiteral("StatusBar"));
     // The panels abut in one row of their own, so that no gap of the bar's comes between them:
     // panel 0 takes what the others leave, panels 1 and 2 keep at least their widths and always
-    // their whole texts, and panel 3 is the end piece that holds the size grip.
+    // their whole texts, and panel 3, the last, holds the size grip.
     bar->setSizeGripEnabled(false);
     auto *row = new StatusRow(bar);
     auto *layout = new QHBoxLayout(row);
@@ -457,7 +457,7 @@ void TMainForm::createStatusBar()
     auto *endLayout = new QHBoxLayout(StatusPanels[3]);
     endLayout->setContentsMargins(0, 0, 0, 0);
     endLayout->addWidget(new QSizeGrip(StatusPanels[3]), 0, Qt::AlignRight | Qt::AlignBottom);
-    // The document's encoding stands after panel 2, before the end piece, as wide as its longest
+    // The document's encoding stands after panel 2, before the last panel, as wide as its longest
     // text so that a change of encoding moves no other panel.
     StatusPanelEncoding = new StatusPanel(0, true, row);
     StatusPanelEncoding->setObjectName(QStringLiteral("StatusPanelEncoding"));
