@@ -235,12 +235,12 @@ void ViewMenuTest::wrapKeepsTheStatusBarsLineAndColumn()
 
     // Down goes to the line's next row: still line 2, its column the characters before the caret.
     QTest::keyClick(window.edit(), Qt::Key_Down);
-    const int column = window.edit()->textCursor().positionInBlock();
+    const int column = window.edit()->textCursor().position() - window.edit()->LineIndex(1);
     QVERIFY(column > 10);
-    QCOMPARE(window.edit()->textCursor().blockNumber(), 1);
+    QCOMPARE(window.edit()->LineFromChar(window.edit()->textCursor().position()), 1);
     QCOMPARE(caretPanel(window), QStringLiteral("2行 %1桁").arg(column + 1));
     QTest::keyClick(window.edit(), Qt::Key_End);
-    QCOMPARE(caretPanel(window), QStringLiteral("2行 %1桁").arg(window.edit()->textCursor().positionInBlock() + 1));
+    QCOMPARE(caretPanel(window), QStringLiteral("2行 %1桁").arg(window.edit()->textCursor().position() - window.edit()->LineIndex(1) + 1));
     QCOMPARE(window.parts.StatusPanels[2]->text().section(u' ', 1, 1), QStringLiteral("3行"));
 }
 

@@ -146,7 +146,7 @@ void LinePiecesTest::openAndSaveKeepEveryByte()
         QCOMPARE(edit.LineFromChar(start), i);
         int next = edit.LineIndex(i + 1);
         if (next <= start)
-            next = edit.document()->characterCount();
+            next = edit.TextEnd() + 1;
         QCOMPARE(edit.LineFromChar(next - 1), i);
     }
     const QString saved = folder.filePath("out.txt");
