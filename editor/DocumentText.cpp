@@ -145,6 +145,46 @@ bool DocumentText::holds(QStringView what) const
     return !m_document->find(what.toString()).isNull();
 }
 
+bool DocumentText::markerBefore(int position) const
+{
+    return m_codec.isMarker(m_document->characterAt(position - 1).unicode());
+}
+
+bool DocumentText::standInsNear(int start, int end) const
+{
+    const QTextBlock first = m_document->findBlock(start);
+    const QTextBlock last = m_document->findBlock(end);
+    const auto holdsStandIn = [this](const QTextBlock &block) {
+        const QString line = block.isValid() ? block.text() : QString();
+        return std::any_of(line.begin(), line.end(), [this](QChar c) { return m_codec.isStandIn(c.unicode()); });
+    };
+    return holdsStandIn(first.previous()) || holdsStandIn(first) || holdsStandIn(last) || holdsStandIn(last.next());
+}
+
+void DocumentText::mendFusions(const std::vector<std::pair<int, int>> &ranges)
+{
+    for (const auto &[from, to] : ranges) {
+        for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() <= to;
+             block = block.next()) {
+            QString line = block.text();
+            const qsizetype first = std::max(1, from - block.position());
+            const qsizetype last = std::min<qsizetype>(to - block.position(), line.size() - 1);
+            for (qsizetype at = first; at <= last; ++at) {
+                const qsizetype fused = m_codec.fusedStandIns(line, at);
+                if (fused == 0)
+                    continue;
+                QTextCursor mend(m_document);
+                mend.joinPreviousEditBlock();
+                mend.setPosition(block.position() + int(at - fused));
+                mend.setPosition(block.position() + int(at), QTextCursor::KeepAnchor);
+                mend.insertText(QString(fused, u'?'));
+                mend.endEditBlock();
+                line.replace(at - fused, fused, QString(fused, u'?'));
+            }
+        }
+    }
+}
+
 QByteArray DocumentText::text() const
 {
     return textformat::encode(m_document->toRawText(), m_codec, blockBreaks());

@@ -65,6 +65,14 @@ public:
     bool isEmpty() const;
     // The text holds `what` somewhere, within one line.
     bool holds(QStringView what) const;
+    // The character before `position` is the marker that a duplicate code shows with.
+    bool markerBefore(int position) const;
+    // A line at either end of the text from `start` to `end`, or one next to those, holds a
+    // stand-in. Only those lines are read, never the lines in between, which may be the whole text.
+    bool standInsNear(int start, int end) const;
+    // Where text was put next to other text in these ranges, a stand-in it would be read back
+    // fused with becomes "?", as part of the last undo step.
+    void mendFusions(const std::vector<std::pair<int, int>> &ranges);
 
     // The whole text with each line's break, in the codec's bytes (without the mark).
     QByteArray text() const;

@@ -743,7 +743,7 @@ void EditArea::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_Backspace && (held & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier
         && !isReadOnly() && !textCursor().hasSelection()
-        && m_text->codec().isMarker(document()->characterAt(textCursor().position() - 1).unicode())) {
+        && m_text->markerBefore(textCursor().position())) {
         QTextCursor cursor = textCursor();
         deleteCharacterBefore(cursor);
         setTextCursor(cursor);
@@ -834,7 +834,7 @@ void EditArea::deleteCharacterBefore(QTextCursor &cursor)
     // Qt deletes one unit: of a duplicate code it would take the marker and leave the character,
     // which then reads back as the other code.
     const int at = cursor.position();
-    if (at >= 2 && m_text->codec().isMarker(document()->characterAt(at - 1).unicode())) {
+    if (at >= 2 && m_text->markerBefore(at)) {
         cursor.setPosition(at - 2);
         cursor.setPosition(at, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
@@ -1176,16 +1176,9 @@ EditArea::UserEdit::~UserEdit()
 
 bool EditArea::standInsNearSelection() const
 {
-    // An edit puts text next to other text only at the edges of the selection it replaces: the lines there and
-    // next to them are read, never the lines in between, which may be the whole text.
+    // An edit puts text next to other text only at the edges of the selection it replaces.
     const QTextCursor selection = textCursor();
-    const QTextBlock first = document()->findBlock(selection.selectionStart());
-    const QTextBlock last = document()->findBlock(selection.selectionEnd());
-    const auto holdsStandIn = [this](const QTextBlock &block) {
-        const QString line = block.isValid() ? block.text() : QString();
-        return std::any_of(line.begin(), line.end(), [this](QChar c) { return m_text->codec().isStandIn(c.unicode()); });
-    };
-    return holdsStandIn(first.previous()) || holdsStandIn(first) || holdsStandIn(last) || holdsStandIn(last.next());
+    return m_text->standInsNear(selection.selectionStart(), selection.selectionEnd());
 }
 
 void EditArea::noteFusions(int position, int charsAdded)
@@ -1200,26 +1193,7 @@ void EditArea::mendFusions()
 {
     std::vector<std::pair<int, int>> fusions;
     fusions.swap(m_fusions);
-    for (const auto &[from, to] : fusions) {
-        for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
-             block = block.next()) {
-            QString line = block.text();
-            const qsizetype first = std::max(1, from - block.position());
-            const qsizetype last = std::min<qsizetype>(to - block.position(), line.size() - 1);
-            for (qsizetype at = first; at <= last; ++at) {
-                const qsizetype fused = m_text->codec().fusedStandIns(line, at);
-                if (fused == 0)
-                    continue;
-                QTextCursor mend(document());
-                mend.joinPreviousEditBlock();
-                mend.setPosition(block.position() + int(at - fused));
-                mend.setPosition(block.position() + int(at), QTextCursor::KeepAnchor);
-                mend.insertText(QString(fused, u'?'));
-                mend.endEditBlock();
-                line.replace(at - fused, fused, QString(fused, u'?'));
-            }
-        }
-    }
+    m_text->mendFusions(fusions);
 }
 
 void EditArea::openPopupAtCaret()
