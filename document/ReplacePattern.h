@@ -28,7 +28,7 @@ struct LineHit {
 };
 
 // A request made ready to find its hits in a line and replace them. A line is a whole line of
-// the document, the pieces of a long line joined, without its break; a hit never reaches into
+// the document, a long line's pieces in one, without its break; a hit never reaches into
 // the next line.
 //
 // Hits follow find's rules: text is found as find finds it (case ignored unless asked, a

@@ -36,7 +36,7 @@ public:
     int Count() const;
     // Line `index` without its break; empty outside the text.
     QByteArray Strings(int index) const;
-    // The same line as the area shows it, the pieces of a long line joined.
+    // The same line as the area shows it, a long line's pieces in one.
     QString LineText(int index) const;
     // Replaces the text of line `index`, leaving every other line and every break as it was;
     // sets the modified flag and puts the caret just after the new text. Outside the text it

@@ -31,7 +31,7 @@ public:
 
     // Line `index`, which must exist, in the document's encoding.
     QByteArray line(int index);
-    // The same line's text, its pieces joined.
+    // The same line's text, all its pieces in one.
     QString lineText(int index);
     // Writes line `index`, which must exist.
     void setLine(int index, const QByteArray &bytes);
