@@ -4,6 +4,7 @@
 #include "document/DocumentLine.h"
 #include "document/LineBreakFormat.h"
 #include "document/LinePieces.h"
+#include "document/TextSearch.h"
 #include "editor/LineLayout.h"
 
 #include <QTextBlock>
@@ -143,6 +144,17 @@ bool DocumentText::isEmpty() const
 bool DocumentText::holds(QStringView what) const
 {
     return !m_document->find(what.toString()).isNull();
+}
+
+QTextCursor DocumentText::find(const QTextCursor &selection, const QString &what, bool wholeWord, bool matchCase,
+                               bool down) const
+{
+    return findText(m_document, selection, what, wholeWord, matchCase, down);
+}
+
+QTextCursor DocumentText::find(const QTextCursor &selection, const ReplacePattern &pattern, bool down) const
+{
+    return findPattern(m_document, selection, pattern, down);
 }
 
 bool DocumentText::markerBefore(int position) const

@@ -15,7 +15,9 @@
 #include <vector>
 
 class ByteTally;
+class QTextCursor;
 class QTextDocument;
+class ReplacePattern;
 
 // The text of the editing area and all that is known of it: Qt's text document that holds it
 // (with the area's line layout), the encoding it is held in, each line's break, its long lines
@@ -65,6 +67,9 @@ public:
     bool isEmpty() const;
     // The text holds `what` somewhere, within one line.
     bool holds(QStringView what) const;
+    // The next hit of `what`, or of `pattern`, from `selection` downward or upward (TextSearch.h).
+    QTextCursor find(const QTextCursor &selection, const QString &what, bool wholeWord, bool matchCase, bool down) const;
+    QTextCursor find(const QTextCursor &selection, const ReplacePattern &pattern, bool down) const;
     // The character before `position` is the marker that a duplicate code shows with.
     bool markerBefore(int position) const;
     // A line at either end of the text from `start` to `end`, or one next to those, holds a

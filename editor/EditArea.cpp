@@ -7,7 +7,6 @@
 #include "document/TextFile.h"
 #include "document/TextFormat.h"
 #include "document/UserError.h"
-#include "document/TextSearch.h"
 #include "editor/DocumentText.h"
 #include "editor/DroppedFile.h"
 #include "editor/FileFill.h"
@@ -471,12 +470,12 @@ bool EditArea::Holds(const QString &what) const
 
 QTextCursor EditArea::FindText(const QString &what, bool wholeWord, bool matchCase, bool down) const
 {
-    return findText(document(), textCursor(), what, wholeWord, matchCase, down);
+    return m_text->find(textCursor(), what, wholeWord, matchCase, down);
 }
 
 QTextCursor EditArea::FindPattern(const ReplacePattern &pattern, bool down) const
 {
-    return findPattern(document(), textCursor(), pattern, down);
+    return m_text->find(textCursor(), pattern, down);
 }
 
 void EditArea::rewriteOpened(LineRewrite &rewrite)
