@@ -242,10 +242,16 @@ void LinePiecesTest::removingFromALineStartIntoAPieceKeepsTheBreak()
 
     QTest::keyClick(&edit, Qt::Key_Delete);
 
-    QCOMPARE(lines(edit), (QByteArrayList{"a=b", sjis(line.mid(pieceLength + 10))}));
+    const QByteArrayList after{"a=b", sjis(line.mid(pieceLength + 10))};
+    QCOMPARE(lines(edit), after);
     QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
+    // The line's start comes back with the deletion, in its one undo step.
     edit.undo();
     QCOMPARE(edit.Text(), "a=b\r\n" + sjis(line));
+    edit.redo();
+    QCOMPARE(lines(edit), after);
+    QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
+    heldtext::verify(edit);
 }
 
 void LinePiecesTest::keysAtABoundary_data()
