@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QToolBar>
 
 #include <algorithm>
@@ -98,8 +97,8 @@ void TMainForm::ReloadFromDisk()
         const int count = MainEdit->Lines()->Count();
         const int kept = std::clamp(line, 0, std::max(0, count - 1));
         const int start = MainEdit->LineIndex(kept);
-        const int end = kept + 1 < count ? MainEdit->LineIndex(kept + 1) - 1 : MainEdit->document()->characterCount() - 1;
-        QTextCursor caret(MainEdit->document());
+        const int end = kept + 1 < count ? MainEdit->LineIndex(kept + 1) - 1 : MainEdit->TextEnd();
+        QTextCursor caret = MainEdit->textCursor();
         caret.setPosition(std::clamp(start + column, start, std::max(start, end)));
         MainEdit->verticalScrollBar()->setValue(scroll);
         MainEdit->setTextCursor(caret);

@@ -7,11 +7,9 @@
 #include "app/SessionRequest.h"
 #include "app/Version.h"
 #include "document/DocumentCodec.h"
-#include "document/DocumentLine.h"
 #include "document/ReplacePattern.h"
 #include "document/HomeFolder.h"
 #include "document/Settings.h"
-#include "document/TextSearch.h"
 #include "document/UserError.h"
 #include "editor/DroppedFile.h"
 #include "editor/EditArea.h"
@@ -38,7 +36,6 @@
 #include <QSessionManager>
 #include <QStatusTipEvent>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -157,7 +154,7 @@ bool TMainForm::CheckTargetText(int first, int last)
     const bool whole = first == 0 && last == MainEdit->Lines()->Count() - 1;
     // The character '=' is the byte '=', which is no blank: a text holding one passes both
     // checks, and only other texts are encoded to be checked.
-    if (whole && !MainEdit->document()->find(QStringLiteral("=")).isNull())
+    if (whole && MainEdit->Holds(QStringLiteral("=")))
         return true;
     // In UTF-16 and ISO-2022-JP the byte '=' may be part of another character: their text is
     // checked as UTF-8.
@@ -837,10 +834,8 @@ void TMainForm::UpdateStatusBar()
 {
     const int position = MainEdit->SelStart();
     const int line = MainEdit->LineFromChar(position);
-    const int start = MainEdit->LineIndex(line);
     const DocumentCodec &codec = MainEdit->Codec();
-    StatusPanels[1]->setText(
-        QStringLiteral("%1行 %2桁").arg(line + 1).arg(position - start - columnlessBefore(start, position) + 1));
+    StatusPanels[1]->setText(QStringLiteral("%1行 %2桁").arg(line + 1).arg(MainEdit->ColumnOf(position) + 1));
     StatusPanels[2]->setText(QStringLiteral("全 %1行 %2文字").arg(MainEdit->Lines()->Count()).arg(MainEdit->TextLength()));
     StatusPanels[3]->setText(QString());
     StatusPanelEncoding->setText(codec.name());
@@ -866,36 +861,6 @@ std::vector<std::pair<Encoding, QAction *>> TMainForm::saveEncodingChoices() con
             {Encoding::Utf16Le, ActionSaveUtf16Le},       {Encoding::Utf16BeBom, ActionSaveUtf16BeBom},
             {Encoding::Utf16Be, ActionSaveUtf16Be},       {Encoding::EucJp, ActionSaveEucJp},
             {Encoding::Iso2022Jp, ActionSaveIso2022Jp}};
-}
-
-qsizetype TMainForm::columnlessBefore(int lineStart, int position)
-{
-    // A variation selector takes no column, nor does the one a duplicate code shows as beside its
-    // character, the second half of a character beyond U+FFFF, or the break between two pieces
-    // of a long line. Only the line's text before the caret is
-    // read, and only the part not read for the last count: a caret deep in a line of megabytes
-    // would otherwise have all of it read at every move, and after every slice while a file fills.
-    const DocumentCodec &codec = MainEdit->Codec();
-    ColumnlessCount &count = m_columnless;
-    if (count.lineStart != lineStart || position < count.position || count.encoding != codec.encoding())
-        count = {lineStart, lineStart, codec.encoding(), 0};
-    QTextCursor between(MainEdit->document());
-    between.setPosition(count.position);
-    between.setPosition(position, QTextCursor::KeepAnchor);
-    const QString text = between.selectedText();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t point = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            point = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-            ++count.characters;
-        }
-        const bool selector = (point >= 0xFE00 && point <= 0xFE0F) || (point >= 0xE0100 && point <= 0xE01EF);
-        if (selector || point == QChar::ParagraphSeparator)
-            ++count.characters;
-    }
-    count.position = position;
-    return count.characters;
 }
 
 void TMainForm::MainEditSelectionChange()
@@ -956,10 +921,10 @@ void TMainForm::UpdateActions()
 {
     const bool focused = m_commandFocus == MainEdit;
     const bool selection = MainEdit->textCursor().hasSelection();
-    const bool hasText = !MainEdit->document()->isEmpty();
+    const bool hasText = !MainEdit->IsEmpty();
     // While a file's text is going in, it cannot be changed, and what needs the whole text waits.
     const bool whole = !MainEdit->Filling();
-    EditUndo1->setEnabled(whole && focused && MainEdit->document()->isUndoAvailable());
+    EditUndo1->setEnabled(whole && focused && MainEdit->UndoAvailable());
     EditCut1->setEnabled(whole && focused && selection);
     EditCopy1->setEnabled(focused && selection);
     EditDelete1->setEnabled(whole && focused && selection);
@@ -1030,7 +995,7 @@ QTextCursor TMainForm::findInWholeText(const std::function<QTextCursor()> &find)
     // any hit going up, is the one the whole text gives. Only a search past it waits for the rest.
     QTextCursor hit = find();
     // A hit at the end of what is in may go on, or have a word go on, in what is still to come.
-    const int filledEnd = MainEdit->document()->characterCount() - 1;
+    const int filledEnd = MainEdit->TextEnd();
     if (MainEdit->Filling() && (hit.isNull() || hit.selectionEnd() == filledEnd)) {
         WaitCursor wait;
         MainEdit->FinishFill();
@@ -1047,8 +1012,8 @@ void TMainForm::findNext(std::optional<bool> down)
     }
     const bool downward = down.value_or(FindDialogBox->searchDown());
     const QTextCursor hit = findInWholeText([this, downward] {
-        return findText(MainEdit->document(), MainEdit->textCursor(), FindDialogBox->findWhat(),
-                        FindDialogBox->wholeWord(), FindDialogBox->matchCase(), downward);
+        return MainEdit->FindText(FindDialogBox->findWhat(), FindDialogBox->wholeWord(), FindDialogBox->matchCase(),
+                                  downward);
     });
     if (hit.isNull()) {
         showNotFound(FindDialogBox->findWhat());
@@ -1102,7 +1067,7 @@ void TMainForm::selectNextHit(const ReplacePattern &pattern)
     {
         // A pattern is matched line by line: through a million lines, about a second.
         WaitCursor wait;
-        hit = findInWholeText([&] { return findPattern(MainEdit->document(), MainEdit->textCursor(), pattern, down); });
+        hit = findInWholeText([&] { return MainEdit->FindPattern(pattern, down); });
     }
     if (hit.isNull()) {
         showNotFound(pattern.request().what);
@@ -1129,22 +1094,20 @@ void TMainForm::ReplaceExecute()
     const QTextCursor selection = MainEdit->textCursor();
     const int start = selection.selectionStart();
     const int end = selection.selectionEnd();
-    const DocumentLine line = DocumentLine::of(MainEdit->document()->findBlock(start));
-    if (end <= line.positionOf(int(line.text.size()), true)) {
-        const int from = line.offsetOf(start);
-        const int to = line.offsetOf(end);
-        const std::optional<LineHit> hit = pattern.next(line.text, from, to);
+    const int index = MainEdit->LineFromChar(start);
+    QString text = MainEdit->Lines()->LineText(index);
+    if (end <= MainEdit->PositionInLine(index, int(text.size()), true)) {
+        const int from = MainEdit->OffsetInLine(start);
+        const int to = MainEdit->OffsetInLine(end);
+        const std::optional<LineHit> hit = pattern.next(text, from, to);
         if (hit && hit->start == from && hit->end == to) {
             const DocumentCodec &codec = MainEdit->Codec();
-            QString text = line.text;
             const qsizetype length = pattern.replaceOne(text, *hit, codec);
-            const int index = MainEdit->LineFromChar(start);
             MainEdit->Lines()->SetLineText(index, text);
             // The search goes on from after the replacement, or from before it going up.
             const bool down = ReplaceDialogBox->searchDown();
-            const DocumentLine changed = DocumentLine::of(MainEdit->document()->findBlock(MainEdit->LineIndex(index)));
             QTextCursor caret = MainEdit->textCursor();
-            caret.setPosition(changed.positionOf(int(down ? from + length : from), down));
+            caret.setPosition(MainEdit->PositionInLine(index, int(down ? from + length : from), down));
             MainEdit->setTextCursor(caret);
         }
     }
@@ -1172,11 +1135,10 @@ void TMainForm::ReplaceAllExecute()
     int fromOffset = 0;
     int toOffset = -1;
     if (selectionOnly) {
-        const QTextDocument *document = MainEdit->document();
         firstLine = MainEdit->LineFromChar(start);
         lastLine = MainEdit->LineFromChar(end);
-        fromOffset = DocumentLine::of(document->findBlock(start)).offsetOf(start);
-        toOffset = DocumentLine::of(document->findBlock(end)).offsetOf(end);
+        fromOffset = MainEdit->OffsetInLine(start);
+        toOffset = MainEdit->OffsetInLine(end);
         // Lines selected whole end at the start of the next line, which is not among them.
         if (toOffset == 0 && lastLine > firstLine) {
             --lastLine;
@@ -1200,10 +1162,9 @@ void TMainForm::ReplaceAllExecute()
     }
     if (selectionOnly && count > 0) {
         // The selection holds what it held, replaced.
-        const DocumentLine last = DocumentLine::of(MainEdit->document()->findBlock(MainEdit->LineIndex(lastLine)));
         QTextCursor replaced = MainEdit->textCursor();
         replaced.setPosition(start);
-        replaced.setPosition(last.positionOf(int(lastEnd), true), QTextCursor::KeepAnchor);
+        replaced.setPosition(MainEdit->PositionInLine(lastLine, int(lastEnd), true), QTextCursor::KeepAnchor);
         MainEdit->setTextCursor(replaced);
     }
     wait.reset();

@@ -283,9 +283,6 @@ private:
 
     // Status bar and first show
     void UpdateStatusBar();
-    // The characters that take no column (selectors, breaks between pieces) in the text from
-    // `lineStart` to `position`.
-    qsizetype columnlessBefore(int lineStart, int position);
     void MainEditSelectionChange();
     void FormShow();
 
@@ -361,15 +358,6 @@ private:
     bool m_settingsRestored = false;
     // What panel 0 says once the file that is filling is all in; empty when none is.
     QString m_openedMessage;
-    // The characters without a column counted last: in the text from `lineStart` to `position`,
-    // as `encoding` reads it. A change before `position` makes them counted afresh.
-    struct ColumnlessCount {
-        int lineStart = -1;
-        int position = -1;
-        zelvar::Encoding encoding = zelvar::Encoding::ShiftJis;
-        qsizetype characters = 0;
-    };
-    ColumnlessCount m_columnless;
     bool m_clipboardHasText = false;
     // The control that has the keyboard focus for the commands: the menu bar and menus take it
     // while they are used from the keyboard, yet their commands act on the control before them.

@@ -27,7 +27,6 @@
 #include <QShortcut>
 #include <QSizeGrip>
 #include <QStatusBar>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -108,7 +107,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(MainEdit, &EditArea::FileDropped, this,
             [this](const QString &path) { runCommand([this, path] { OpenFromDesktop(path); }); });
     connect(MainEdit, &QPlainTextEdit::undoAvailable, this, &TMainForm::UpdateActions);
-    connect(MainEdit->document(), &QTextDocument::modificationChanged, this, &TMainForm::UpdateTitle);
+    connect(MainEdit, &EditArea::ModifiedChanged, this, &TMainForm::UpdateTitle);
     connect(MainEdit, &EditArea::FillProgress, this, &TMainForm::MainEditFillProgress);
     connect(MainEdit, &EditArea::FillFinished, this, &TMainForm::MainEditFillFinished);
     connect(&m_disk, &DiskWatch::settled, this, &TMainForm::LookAtDisk);
@@ -116,12 +115,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::readClipboardState);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
-    connect(MainEdit->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-        if (removed || added)
-            m_closing.apply(ClosingState::Request::TextEdited);
-        if (position < m_columnless.position)
-            m_columnless = {};
-    });
+    connect(MainEdit, &EditArea::TextEdited, this, [this] { m_closing.apply(ClosingState::Request::TextEdited); });
     // The session manager's Die comes as the application's Quit.
     qApp->installEventFilter(this);
     readClipboardState();
@@ -451,7 +445,7 @@ void TMainForm::createStatusBar()
     bar->setObjectName(QStringLiteral("StatusBar"));
     // The panels abut in one row of their own, so that no gap of the bar's comes between them:
     // panel 0 takes what the others leave, panels 1 and 2 keep at least their widths and always
-    // their whole texts, and panel 3 is the end piece that holds the size grip.
+    // their whole texts, and panel 3, the last, holds the size grip.
     bar->setSizeGripEnabled(false);
     auto *row = new StatusRow(bar);
     auto *layout = new QHBoxLayout(row);
@@ -470,7 +464,7 @@ void TMainForm::createStatusBar()
     auto *endLayout = new QHBoxLayout(StatusPanels[3]);
     endLayout->setContentsMargins(0, 0, 0, 0);
     endLayout->addWidget(new QSizeGrip(StatusPanels[3]), 0, Qt::AlignRight | Qt::AlignBottom);
-    // The document's encoding stands after panel 2, before the end piece, as wide as its longest
+    // The document's encoding stands after panel 2, before the last panel, as wide as its longest
     // text so that a change of encoding moves no other panel.
     StatusPanelEncoding = new StatusPanel(0, true, row);
     StatusPanelEncoding->setObjectName(QStringLiteral("StatusPanelEncoding"));

@@ -3,7 +3,6 @@
 #include "document/UserError.h"
 #include "editor/EditArea.h"
 
-#include <QTextDocument>
 
 RecoveryKeeper::RecoveryKeeper(EditArea &edit, std::function<Place()> place, QObject *parent)
     : QObject(parent), m_edit(edit), m_place(std::move(place)), m_snapshot(edit)
@@ -21,10 +20,10 @@ RecoveryKeeper::RecoveryKeeper(EditArea &edit, std::function<Place()> place, QOb
         if (m_edit.Modified())
             textChanged();
     };
-    connect(m_edit.document(), &QTextDocument::contentsChanged, this, changed);
+    connect(&m_edit, &EditArea::TextEdited, this, changed);
     // A change of the encoding or the breaks may change no character, but the bytes of the copy.
     connect(&m_edit, &EditArea::FormChanged, this, changed);
-    connect(m_edit.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+    connect(&m_edit, &EditArea::ModifiedChanged, this, [this](bool modified) {
         if (modified)
             textChanged();
         else

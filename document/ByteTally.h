@@ -13,7 +13,7 @@ class QTextDocument;
 // Keeps the byte length of a text document's whole text in its encoding, line breaks included,
 // up to date as the document changes: each block's length is kept and only the blocks an edit
 // touches are counted again, so reading the total never scans the document. It also keeps which
-// blocks are pieces that continue the line before them (LinePieces.h): no break stands there, and
+// blocks are the later pieces of a long line (LinePieces.h): no break stands there, and
 // lines and blocks are counted apart; and which blocks start a line after a break of its own
 // rather than the document's break (LineBreakFormat.h).
 class ByteTally : public QObject {
@@ -33,14 +33,14 @@ public:
     int ownBreakCount() const { return m_ownCount; }
     // Some block is a piece or starts a line after a break of its own: a block Qt makes by
     // copying its format would be wrong.
-    bool hasMarkedBlocks() const { return m_joinedCount > 0 || m_ownCount > 0; }
+    bool hasMarkedBlocks() const { return m_laterPieceCount > 0 || m_ownCount > 0; }
     // Every block's format is read again: formats changed without a change of text, which Qt
     // does not report.
     void readMarksAgain();
 
-    // One flag for each block of the document: it continues the line of the block before it.
-    const std::vector<char> &joinedBlocks() const { return m_joined; }
-    int joinedCount() const { return m_joinedCount; }
+    // One flag for each block of the document: it is a later piece of a long line.
+    const std::vector<char> &laterPieces() const { return m_laterPieces; }
+    int laterPieceCount() const { return m_laterPieceCount; }
     // The line that block `block` is part of.
     int lineOfBlock(int block) const;
     // The first block of line `line`; the number of blocks when there is no such line.
@@ -74,27 +74,37 @@ public:
 
 private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);
-    // Appends the byte lengths of the blocks from `first` to `last`, and whether each is joined.
+    // Gives the blocks whose marks a change took away their marks back (see onContentsChange).
+    void restoreLostMarks();
+    // Appends the byte lengths of the blocks from `first` to `last`, and whether each is a later piece.
     void recount(const QTextBlock &first, const QTextBlock &last, std::vector<int> &out,
-                 std::vector<char> &joined, std::vector<char> &own) const;
+                 std::vector<char> &laterPieces, std::vector<char> &own) const;
     void sumLines();
     // The bytes of a break (a textlines::LineBreak) in the codec's encoding.
     qint64 breakLength(char lineBreak) const;
     // Some block format of the document is a piece's or carries a break of its own.
     bool hasMarkedFormat() const;
-    // Appends whether each block from `first` to `last` is joined, and its own break.
-    void readMarks(const QTextBlock &first, const QTextBlock &last, std::vector<char> &joined,
+    // Appends whether each block from `first` to `last` is a later piece, and its own break.
+    void readMarks(const QTextBlock &first, const QTextBlock &last, std::vector<char> &laterPieces,
                    std::vector<char> &own) const;
 
     QTextDocument *m_document;
     DocumentCodec m_codec;
     std::vector<int> m_lineBytes;
     qint64 m_lineBytesSum = 0;
-    std::vector<char> m_joined;
-    int m_joinedCount = 0;
+    std::vector<char> m_laterPieces;
+    int m_laterPieceCount = 0;
     textlines::LineBreak m_break = textlines::LineBreak::CrLf;
     std::vector<char> m_own;
     int m_ownCount = 0;
     qint64 m_ownBytes = 0;
     int m_uncounted = 0;
+    // Blocks whose marks the change being reported took away: a later piece's (`laterPiece`), or a break
+    // of its own (`own`, a textlines::LineBreak).
+    struct LostMark {
+        int block;
+        bool laterPiece;
+        char own;
+    };
+    std::vector<LostMark> m_lostMarks;
 };

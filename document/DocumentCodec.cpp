@@ -266,7 +266,7 @@ char16_t DocumentCodec::standInFor(unsigned char byte, const DocumentCodec &from
     return byte != 0 && byte < 0x80 ? char16_t(byte) : char16_t(Utf8Codec::standInBase + byte);
 }
 
-qsizetype DocumentCodec::joinedStandIns(QStringView line, qsizetype at) const
+qsizetype DocumentCodec::fusedStandIns(QStringView line, qsizetype at) const
 {
     qsizetype run = at;
     while (run > 0 && isStandIn(line[run - 1].unicode()))

@@ -71,10 +71,10 @@ public:
     // A byte that was no character shows as a stand-in.
     bool isStandIn(char16_t c) const;
     // Text put right after a stand-in may be read back
-    // joined with it into another character (a Shift-JIS lead byte and "@" read back as "　").
+    // fused with it into another character (a Shift-JIS lead byte and "@" read back as "　").
     // How many stand-ins right before `at` in `line` must become "?" for the line to read back as
     // it shows around `at`: 0 when none.
-    qsizetype joinedStandIns(QStringView line, qsizetype at) const;
+    qsizetype fusedStandIns(QStringView line, qsizetype at) const;
 
     // A character of a text that this encoding cannot hold, and how often the text holds it.
     struct Unheld {

@@ -6,7 +6,7 @@
 
 DocumentLine DocumentLine::of(QTextBlock block)
 {
-    while (linepieces::isJoined(block) && block.previous().isValid())
+    while (linepieces::isLaterPiece(block) && block.previous().isValid())
         block = block.previous();
     DocumentLine line{block, block, {}, {}, {}};
     for (;;) {
@@ -15,7 +15,7 @@ DocumentLine DocumentLine::of(QTextBlock block)
         line.text += block.text();
         line.last = block;
         const QTextBlock next = block.next();
-        if (!next.isValid() || !linepieces::isJoined(next))
+        if (!next.isValid() || !linepieces::isLaterPiece(next))
             return line;
         block = next;
     }

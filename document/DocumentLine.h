@@ -6,7 +6,7 @@
 #include <vector>
 
 // A whole line of a text document: a long line held as pieces (LinePieces.h) spans several
-// blocks, and its text here is theirs joined. Offsets in the text map to positions in the
+// blocks, and its text here is theirs in one. Offsets in the text map to positions in the
 // document and back.
 struct DocumentLine {
     QTextBlock first;

@@ -25,7 +25,7 @@ QTextBlockFormat formatAfter(textlines::LineBreak lineBreak)
 bool hasMarkedFormat(const QTextBlock &block)
 {
     const QTextBlockFormat format = block.blockFormat();
-    return format.boolProperty(linepieces::joinedProperty) || format.intProperty(breakProperty) != 0;
+    return format.boolProperty(linepieces::laterPieceProperty) || format.intProperty(breakProperty) != 0;
 }
 
 } // namespace linebreakformat

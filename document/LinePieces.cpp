@@ -12,7 +12,7 @@ namespace linepieces {
 
 namespace {
 
-static_assert(joinedProperty == QTextFormat::UserProperty + 1);
+static_assert(laterPieceProperty == QTextFormat::UserProperty + 1);
 
 // The unit at `at` belongs to the one before it: the second half of a surrogate pair, a
 // duplicate code's selector, or any part of what shows as one character with it (a variation
@@ -36,15 +36,15 @@ bool continuesCharacter(QStringView text, qsizetype at)
 
 } // namespace
 
-bool isJoined(const QTextBlock &block)
+bool isLaterPiece(const QTextBlock &block)
 {
-    return block.blockFormat().boolProperty(joinedProperty);
+    return block.blockFormat().boolProperty(laterPieceProperty);
 }
 
-QTextBlockFormat joinedFormat()
+QTextBlockFormat laterPieceFormat()
 {
     QTextBlockFormat format;
-    format.setProperty(joinedProperty, true);
+    format.setProperty(laterPieceProperty, true);
     return format;
 }
 
@@ -62,13 +62,13 @@ qsizetype pieceEnd(QStringView text, qsizetype start, qsizetype end)
     return cut;
 }
 
-void joinPieces(QString &text, const std::vector<char> &joined, int firstBlock)
+void removePieceBreaks(QString &text, const std::vector<char> &laterPieces, int firstBlock)
 {
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *out = begin;
     size_t block = size_t(firstBlock);
     for (const char16_t *in = begin, *end = begin + text.size(); in != end; ++in) {
-        if (*in == QChar::ParagraphSeparator && ++block < joined.size() && joined[block])
+        if (*in == QChar::ParagraphSeparator && ++block < laterPieces.size() && laterPieces[block])
             continue;
         *out++ = *in;
     }

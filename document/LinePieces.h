@@ -9,7 +9,7 @@ class QTextBlock;
 class QTextBlockFormat;
 
 // A line too long to lay out quickly is held as several blocks of the document, its pieces; each
-// piece after the first carries a mark in its block format: it continues the line of the block
+// piece after the first carries a mark in its block format: it is a later piece of the line of the block
 // before it, and no line break stands between them. The mark is part of the document, so undo
 // and redo bring it back with its block, and a block merged into the one before it by deleting the
 // break between them takes that block's format. A new block made by Qt at a line break copies the
@@ -25,12 +25,12 @@ inline constexpr qsizetype longestWholeLine = 16384;
 inline constexpr qsizetype pieceLength = 4096;
 
 // The property of a block format that marks a piece.
-inline constexpr int joinedProperty = 0x100000 + 1; // QTextFormat::UserProperty + 1
+inline constexpr int laterPieceProperty = 0x100000 + 1; // QTextFormat::UserProperty + 1
 
-// The block continues the line of the block before it.
-bool isJoined(const QTextBlock &block);
-// The format of a block that continues the line of the block before it.
-QTextBlockFormat joinedFormat();
+// The block is a later piece of a line: no break stands before it.
+bool isLaterPiece(const QTextBlock &block);
+// The format of a later piece.
+QTextBlockFormat laterPieceFormat();
 
 // Where a piece of `text` from `start` that would end at `end` ends: never inside a surrogate pair,
 // nor between a character and the marker, selector or mark that shows with it. It ends before `end` where it can, and after
@@ -38,7 +38,7 @@ QTextBlockFormat joinedFormat();
 qsizetype pieceEnd(QStringView text, qsizetype start, qsizetype end);
 
 // Takes out of `text`, lines split by U+2029 (a document's raw text, or a part of it that starts
-// in block `firstBlock`), each break before a block that `joined` marks as continuing its line.
-void joinPieces(QString &text, const std::vector<char> &joined, int firstBlock = 0);
+// in block `firstBlock`), each break before a block that `laterPieces` marks as a later piece.
+void removePieceBreaks(QString &text, const std::vector<char> &laterPieces, int firstBlock = 0);
 
 } // namespace linepieces

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-LineSnapshot::LineSnapshot(QString rawText, const std::vector<char> &joined) : m_text(std::move(rawText))
+LineSnapshot::LineSnapshot(QString rawText, const std::vector<char> &laterPieces) : m_text(std::move(rawText))
 {
     const QStringView text(m_text);
     qsizetype start = 0;
@@ -14,11 +14,11 @@ LineSnapshot::LineSnapshot(QString rawText, const std::vector<char> &joined) : m
         if (end < 0)
             break;
         start = end + 1;
-        if (++block < joined.size() && joined[block]) {
+        if (++block < laterPieces.size() && laterPieces[block]) {
             const int line = int(m_starts.size()) - 1;
             if (m_pieced.empty() || m_pieced.back().line != line)
-                m_pieced.push_back({line, m_pieced.empty() ? 0 : m_pieced.back().joinedBlocks});
-            ++m_pieced.back().joinedBlocks;
+                m_pieced.push_back({line, m_pieced.empty() ? 0 : m_pieced.back().laterPieces});
+            ++m_pieced.back().laterPieces;
         } else {
             m_starts.push_back(int(start));
         }
@@ -47,5 +47,5 @@ bool LineSnapshot::heldAsPieces(int line) const
 int LineSnapshot::firstBlock(int line) const
 {
     const auto after = piecedFrom(line);
-    return line + (after == m_pieced.begin() ? 0 : std::prev(after)->joinedBlocks);
+    return line + (after == m_pieced.begin() ? 0 : std::prev(after)->laterPieces);
 }

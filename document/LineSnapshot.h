@@ -10,8 +10,8 @@
 // as pieces (LinePieces.h) spans several blocks: the breaks between them stay in its text.
 class LineSnapshot {
 public:
-    // `joined` flags the blocks that continue the line before them; empty when none does.
-    explicit LineSnapshot(QString rawText, const std::vector<char> &joined = {});
+    // `laterPieces` flags the later pieces of long lines; empty when none does.
+    explicit LineSnapshot(QString rawText, const std::vector<char> &laterPieces = {});
 
     int lineCount() const { return int(m_starts.size()) - 1; }
     // Where line `line` starts in the raw text.
@@ -26,10 +26,10 @@ public:
     int firstBlock(int line) const;
 
 private:
-    // A line held as pieces, and the blocks that continue lines, up to its end.
+    // A line held as pieces, and the later pieces of lines up to its end.
     struct Pieced {
         int line;
-        int joinedBlocks;
+        int laterPieces;
     };
     // The first line held as pieces from `line` on.
     std::vector<Pieced>::const_iterator piecedFrom(int line) const;

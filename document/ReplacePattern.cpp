@@ -228,10 +228,10 @@ void ReplacePattern::appendReplacement(QString &out, QStringView line, const Lin
     out += held;
 }
 
-void ReplacePattern::mendJoin(QString &line, qsizetype at, const DocumentCodec &codec)
+void ReplacePattern::mendFusion(QString &line, qsizetype at, const DocumentCodec &codec)
 {
-    if (const qsizetype joined = codec.joinedStandIns(line, at))
-        line.replace(at - joined, joined, QString(joined, u'?'));
+    if (const qsizetype fused = codec.fusedStandIns(line, at))
+        line.replace(at - fused, fused, QString(fused, u'?'));
 }
 
 qsizetype ReplacePattern::replaceOne(QString &line, const LineHit &hit, const DocumentCodec &codec) const
@@ -239,7 +239,7 @@ qsizetype ReplacePattern::replaceOne(QString &line, const LineHit &hit, const Do
     QString replacement;
     appendReplacement(replacement, line, hit, codec);
     line.replace(hit.start, hit.end - hit.start, replacement);
-    mendJoin(line, hit.start, codec);
+    mendFusion(line, hit.start, codec);
     return replacement.size();
 }
 
@@ -266,7 +266,7 @@ qsizetype ReplacePattern::replaceAll(QString &line, const DocumentCodec &codec, 
     out += QStringView(line).sliced(copied);
     to += out.size() - line.size();
     for (const qsizetype start : starts)
-        mendJoin(out, start, codec);
+        mendFusion(out, start, codec);
     line = std::move(out);
     return qsizetype(starts.size());
 }

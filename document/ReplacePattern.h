@@ -28,7 +28,7 @@ struct LineHit {
 };
 
 // A request made ready to find its hits in a line and replace them. A line is a whole line of
-// the document, the pieces of a long line joined, without its break; a hit never reaches into
+// the document, a long line's pieces in one, without its break; a hit never reaches into
 // the next line.
 //
 // Hits follow find's rules: text is found as find finds it (case ignored unless asked, a
@@ -67,8 +67,8 @@ private:
                                   bool emptyAtFrom) const;
     // Appends the replacement of `hit` in `line` to `out`, as the document in `codec` holds it.
     void appendReplacement(QString &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const;
-    // Stand-ins right before `at` that text put there would be read back joined with become "?".
-    static void mendJoin(QString &line, qsizetype at, const DocumentCodec &codec);
+    // Stand-ins right before `at` that text put there would be read back fused with become "?".
+    static void mendFusion(QString &line, qsizetype at, const DocumentCodec &codec);
 
     ReplaceRequest m_request;
     QRegularExpression m_expression;

@@ -93,7 +93,7 @@ QByteArray encode(QStringView text, const DocumentCodec &codec, const BlockBreak
             break;
         ++block;
         std::string_view lineBreak = documentBreak;
-        if (breaks.joined && block < breaks.joined->size() && (*breaks.joined)[block])
+        if (breaks.laterPieces && block < breaks.laterPieces->size() && (*breaks.laterPieces)[block])
             lineBreak = {};
         else if (breaks.own && block < breaks.own->size() && (*breaks.own)[block])
             lineBreak = textlines::breakBytes(textlines::LineBreak((*breaks.own)[block]), codec.units());

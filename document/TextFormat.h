@@ -23,11 +23,11 @@ struct DecodedText {
 };
 
 // Which break stands between the blocks of a text whose blocks are split by '\n' or U+2029: the
-// document's break, where a block neither continues the line before it nor has a break of its own.
+// document's break, where a block is neither a later piece of a line nor has a break of its own.
 struct BlockBreaks {
     textlines::LineBreak documentBreak = textlines::LineBreak::CrLf;
-    // One flag for each block of the document: it continues the line before it (no break).
-    const std::vector<char> *joined = nullptr;
+    // One flag for each block of the document: it is a later piece of a line (no break).
+    const std::vector<char> *laterPieces = nullptr;
     // One entry for each block: the break before it where it is its own (a textlines::LineBreak).
     const std::vector<char> *own = nullptr;
     // The block of the document the text starts in.

@@ -21,7 +21,7 @@ bool hasPieces(const QTextDocument *document)
     // The document keeps every format it has had; there are a handful.
     const QList<QTextFormat> formats = document->allFormats();
     return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-        return format.isBlockFormat() && format.boolProperty(linepieces::joinedProperty);
+        return format.isBlockFormat() && format.boolProperty(linepieces::laterPieceProperty);
     });
 }
 

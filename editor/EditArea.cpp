@@ -7,6 +7,7 @@
 #include "document/TextFile.h"
 #include "document/TextFormat.h"
 #include "document/UserError.h"
+#include "editor/DocumentText.h"
 #include "editor/DroppedFile.h"
 #include "editor/FileFill.h"
 #include "editor/LineInsertion.h"
@@ -83,64 +84,66 @@ private:
 
 int EditLines::Count() const
 {
-    const QTextDocument *document = m_edit.document();
-    const int lines = m_edit.blockLines();
-    const QTextBlock last = document->lastBlock();
-    const bool lastEmptyLine = last.length() <= 1 && (m_edit.m_tally->joinedCount() == 0 || !linepieces::isJoined(last));
-    return lastEmptyLine ? lines - 1 : lines;
-}
-
-bool EditLines::isLine(int index) const
-{
-    // Every line but the last is a line of the text; finding the last block costs a search of its own.
-    const int lines = m_edit.blockLines();
-    return index >= 0 && (index < lines - 1 || (index == lines - 1 && index < Count()));
+    return m_area.linesText().lineCount();
 }
 
 QByteArray EditLines::Strings(int index) const
 {
-    if (!isLine(index))
+    const DocumentText &text = m_area.linesText();
+    if (!text.isLine(index))
         return {};
-    if (m_edit.m_rewrite)
-        return m_edit.m_rewrite->line(index);
-    return m_edit.lineBytes(index);
+    if (LineRewrite *rewrite = m_area.openRewrite())
+        return rewrite->line(index);
+    return text.lineBytes(index);
 }
 
 QString EditLines::LineText(int index) const
 {
-    if (!isLine(index))
+    const DocumentText &text = m_area.linesText();
+    if (!text.isLine(index))
         return {};
-    if (m_edit.m_rewrite)
-        return m_edit.m_rewrite->lineText(index);
-    return m_edit.lineText(index);
+    if (LineRewrite *rewrite = m_area.openRewrite())
+        return rewrite->lineText(index);
+    return text.lineText(index);
 }
 
 void EditLines::SetStrings(int index, const QByteArray &bytes)
 {
-    if (!isLine(index))
+    if (!m_area.linesText().isLine(index))
         return;
-    if (m_edit.m_rewrite) {
-        m_edit.m_rewrite->setLine(index, bytes);
+    if (LineRewrite *rewrite = m_area.openRewrite()) {
+        rewrite->setLine(index, bytes);
         return;
     }
-    LineRewrite alone(m_edit);
+    LineRewrite alone(m_area.rewriteTarget());
     alone.setLine(index, bytes);
 }
 
 void EditLines::SetLineText(int index, const QString &text)
 {
-    if (!isLine(index))
+    const DocumentText &lines = m_area.linesText();
+    if (!lines.isLine(index))
         return;
-    const qsizetype bytes = m_edit.m_codec.lineBytes(text);
-    if (m_edit.m_rewrite) {
-        m_edit.m_rewrite->setLineText(index, text, bytes);
+    const qsizetype bytes = lines.codec().lineBytes(text);
+    if (LineRewrite *rewrite = m_area.openRewrite()) {
+        rewrite->setLineText(index, text, bytes);
         return;
     }
-    LineRewrite alone(m_edit);
+    LineRewrite alone(m_area.rewriteTarget());
     alone.setLineText(index, text, bytes);
 }
 
 void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding> encoding)
+{
+    m_area.loadFile(path, encoding);
+}
+
+void EditLines::SaveToFile(const QString &path)
+{
+    m_area.saveFile(path);
+}
+
+void EditArea::loadFile(const QString &path, std::optional<zelvar::Encoding> encoding)
 {
     // The file is read whole before anything changes: a file that cannot be read leaves the
     // document as it was, even one still filling.
@@ -155,7 +158,7 @@ void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding
     }
     // Refused before anything changes: running out of memory while the text goes in would end the
     // program. The document shown now gives its memory back first.
-    const QTextDocument *shown = m_edit.document();
+    const QTextDocument *shown = document();
     const qint64 needed = documentmemory::needed(std::string_view(bytes.constData(), size_t(bytes.size())));
     if (needed > documentmemory::available() + documentmemory::forText(shown->characterCount(), shown->blockCount()))
         throw UserError(QStringLiteral("ファイル %1 は開けません（メモリが足りません。開くには約 %2 MB 必要です）")
@@ -167,26 +170,30 @@ void EditLines::LoadFromFile(const QString &path, std::optional<zelvar::Encoding
         throw UserError(QStringLiteral("ファイル %1 は %2 として開けません（このプログラムとは異なるエスケープシーケンスで書かれているため、"
                                        "保存すると内容が変わります）")
                             .arg(path, codec.name()));
-    m_edit.StopFill();
-    m_edit.m_codec = codec;
-    m_edit.m_diskStamp = stamp;
-    m_edit.startFill(new FileFill(m_edit, std::move(bytes), codec.mark().size(), codec));
+    StopFill();
+    m_text->setCodec(codec);
+    m_diskStamp = stamp;
+    startFill(new FileFill(*this, this, std::move(bytes), codec.mark().size(), codec));
 }
 
-void EditLines::SaveToFile(const QString &path)
+void EditArea::saveFile(const QString &path)
 {
-    m_edit.m_diskStamp = textfile::write(path, m_edit.FileContent());
+    m_diskStamp = textfile::write(path, FileContent());
 }
 
-EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
+EditArea::EditArea(QWidget *parent)
+    : QPlainTextEdit(parent), m_text(new DocumentText(this)), m_lines(*this)
 {
-    auto *text = new QTextDocument(this);
-    text->setDocumentLayout(new LineLayout(text));
+    QTextDocument *text = m_text->document();
     setDocument(text);
-    m_tally = new ByteTally(text);
-    connect(text, &QTextDocument::contentsChange, this,
-            [this](int position, int, int charsAdded) { noteJoins(position, charsAdded); });
+    m_text->follow(DocumentText::Listener::StandInFuses,
+                   [this](int position, int, int charsAdded) { noteFusions(position, charsAdded); });
+    m_text->follow(DocumentText::Listener::Window, [this](int, int removed, int added) {
+        if (removed || added)
+            emit TextEdited();
+    });
     connect(text, &QTextDocument::undoCommandAdded, this, [this] { ++m_undoCommands; });
+    connect(text, &QTextDocument::modificationChanged, this, &EditArea::ModifiedChanged);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -201,8 +208,9 @@ EditArea::EditArea(QWidget *parent) : QPlainTextEdit(parent), m_lines(*this)
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [] { SelectionMimeData::keepIfSelection(QGuiApplication::clipboard()->mimeData()); });
 
-    m_margin = new LineNumberMargin(*this);
+    m_margin = new LineNumberMargin(*this, this);
     m_margin->hide();
+    m_text->follow(DocumentText::Listener::LineNumbers, [this](int position, int, int) { m_margin->textChanged(position); });
     connect(this, &QPlainTextEdit::blockCountChanged, this, &EditArea::updateMarginWidth);
     connect(this, &QPlainTextEdit::updateRequest, m_margin, &LineNumberMargin::followView);
 }
@@ -269,7 +277,7 @@ void EditArea::setLineNumbersShown(bool shown)
 
 void EditArea::updateMarginWidth()
 {
-    const int width = lineNumbersShown() ? m_margin->widthFor(blockLines()) : 0;
+    const int width = lineNumbersShown() ? m_margin->widthFor(m_text->blockLines()) : 0;
     if (width == viewportMargins().left())
         return;
     setViewportMargins(width, 0, 0, 0);
@@ -302,27 +310,27 @@ EditArea::~EditArea()
 
 QByteArray EditArea::Text() const
 {
-    return textformat::encode(document()->toRawText(), m_codec, blockBreaks());
+    return m_text->text();
 }
 
-textformat::BlockBreaks EditArea::blockBreaks(int firstBlock) const
+const DocumentCodec &EditArea::Codec() const
 {
-    return {m_tally->documentBreak(), &m_tally->joinedBlocks(), &m_tally->ownBreaks(), firstBlock};
+    return m_text->codec();
 }
 
 textlines::LineBreak EditArea::DocumentBreak() const
 {
-    return m_tally->documentBreak();
+    return m_text->documentBreak();
 }
 
 bool EditArea::MixedBreaks() const
 {
-    return m_tally->ownBreakCount() > 0;
+    return m_text->mixedBreaks();
 }
 
 void EditArea::ChangeBreaks(textlines::LineBreak lineBreak)
 {
-    const textlines::LineBreak before = m_tally->documentBreak();
+    const textlines::LineBreak before = m_text->tally().documentBreak();
     if (lineBreak == before && !MixedBreaks())
         return;
     // Undo and redo give every line its break back, as the edit gave it its new one.
@@ -332,60 +340,27 @@ void EditArea::ChangeBreaks(textlines::LineBreak lineBreak)
     };
     QTextCursor edit(document());
     edit.beginEditBlock();
-    document()->appendUndoItem(new BreaksChange(*m_tally, before, lineBreak, BreaksChange::Start, changed));
-    const std::vector<char> own = m_tally->ownBreaks();
+    document()->appendUndoItem(new BreaksChange(m_text->tally(), before, lineBreak, BreaksChange::Start, changed));
+    const std::vector<char> own = m_text->tally().ownBreaks();
     QTextBlock block = document()->firstBlock();
     for (size_t index = 0; index < own.size() && block.isValid(); ++index, block = block.next()) {
         if (own[index])
             QTextCursor(block).setBlockFormat(QTextBlockFormat());
     }
-    document()->appendUndoItem(new BreaksChange(*m_tally, before, lineBreak, BreaksChange::Finish, changed));
+    document()->appendUndoItem(new BreaksChange(m_text->tally(), before, lineBreak, BreaksChange::Finish, changed));
     // The tally learns of the formats before Qt reports the edit's end as a change of the blocks:
     // it would otherwise take the lost marks for marks Qt lost, and set them back.
-    m_tally->setDocumentBreak(lineBreak);
-    m_tally->readMarksAgain();
+    m_text->tally().setDocumentBreak(lineBreak);
+    m_text->tally().readMarksAgain();
     edit.endEditBlock();
     SetModified(true);
     notifySelectionChange();
     emit FormChanged();
 }
 
-std::vector<char> EditArea::ownBreaksOfLines() const
-{
-    if (!MixedBreaks())
-        return {};
-    const std::vector<char> &joined = m_tally->joinedBlocks();
-    const std::vector<char> &own = m_tally->ownBreaks();
-    std::vector<char> lines;
-    for (size_t block = 0; block < own.size(); ++block) {
-        if (block == 0 || !joined[block])
-            lines.push_back(own[block]);
-    }
-    return lines;
-}
-
-void EditArea::markOwnBreaks(int firstBlock, const std::vector<char> &ownBreaks)
-{
-    if (std::all_of(ownBreaks.begin(), ownBreaks.end(), [](char own) { return own == 0; }))
-        return;
-    // The first block is the first line's; a piece continues the line before it.
-    size_t line = 0;
-    const QTextBlock first = document()->findBlockByNumber(firstBlock);
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        if (block != first) {
-            if (linepieces::isJoined(block))
-                continue;
-            if (++line == ownBreaks.size())
-                break;
-        }
-        if (ownBreaks[line] && block != document()->firstBlock())
-            QTextCursor(block).setBlockFormat(linebreakformat::formatAfter(textlines::LineBreak(ownBreaks[line])));
-    }
-}
-
 QByteArray EditArea::FileContent() const
 {
-    return Snapshot().fileContent();
+    return m_text->fileContent();
 }
 
 TextSnapshot EditArea::Snapshot() const
@@ -395,26 +370,27 @@ TextSnapshot EditArea::Snapshot() const
 
 TextSnapshot EditArea::SnapshotOf(QString rawText) const
 {
-    return {std::move(rawText), m_codec, m_tally->documentBreak(), m_tally->joinedBlocks(), m_tally->ownBreaks()};
+    const ByteTally &tally = m_text->tally();
+    return {std::move(rawText), m_text->codec(), tally.documentBreak(), tally.laterPieces(), tally.ownBreaks()};
 }
 
 void EditArea::ChangeCodec(const DocumentCodec &codec)
 {
-    if (codec == m_codec)
+    if (codec == m_text->codec())
         return;
-    const DocumentCodec from = m_codec;
-    m_codec = codec;
-    const QString text = plainLines();
+    const DocumentCodec from = m_text->codec();
+    m_text->setCodec(codec);
+    const QString text = m_text->plainLines();
     const QString converted = codec.convertFrom(text, from);
     if (converted == text) {
-        m_tally->setCodec(codec);
+        m_text->tally().setCodec(codec);
         // The undo history holds text as the old encoding holds it: a stray byte or a duplicate
         // code's marker in Shift-JIS is another character in UTF-8, and the other way round.
         if (codec.isUnicode() != from.isUnicode() || codec.isUtf16() != from.isUtf16())
             document()->clearUndoRedoStacks();
     } else {
         const int caret = textCursor().position();
-        replaceText(converted, std::nullopt, ownBreaksOfLines());
+        replaceText(converted, m_text->ownBreaksOfLines());
         QTextCursor cursor = textCursor();
         cursor.setPosition(std::min(caret, int(converted.size())));
         setTextCursor(cursor);
@@ -426,21 +402,12 @@ void EditArea::ChangeCodec(const DocumentCodec &codec)
 
 std::vector<DocumentCodec::Unheld> EditArea::UnheldIn(const DocumentCodec &codec) const
 {
-    return codec.unheld(document()->toRawText(), m_codec);
-}
-
-QString EditArea::plainLines() const
-{
-    QString text = document()->toRawText();
-    if (m_tally->joinedCount() > 0)
-        linepieces::joinPieces(text, m_tally->joinedBlocks());
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
+    return codec.unheld(document()->toRawText(), m_text->codec());
 }
 
 qint64 EditArea::TextLength() const
 {
-    return m_tally->textBytes();
+    return m_text->byteTotal();
 }
 
 bool EditArea::Modified() const
@@ -453,17 +420,27 @@ void EditArea::SetModified(bool modified)
     document()->setModified(modified);
 }
 
+bool EditArea::IsEmpty() const
+{
+    return m_text->isEmpty();
+}
+
+bool EditArea::UndoAvailable() const
+{
+    return document()->isUndoAvailable();
+}
+
 void EditArea::Clear()
 {
     StopFill();
     // An emptied document is a new one, and a new document is Shift-JIS with CR LF breaks.
-    m_codec = DocumentCodec();
-    m_tally->setDocumentBreak(textlines::LineBreak::CrLf);
+    m_text->setCodec(DocumentCodec());
+    m_text->tally().setDocumentBreak(textlines::LineBreak::CrLf);
     {
-        const ByteTally::Uncounted uncounted(*m_tally);
+        const ByteTally::Uncounted uncounted(m_text->tally());
         clear();
     }
-    m_tally->reset({0}, m_codec);
+    m_text->tally().reset({0}, m_text->codec());
     SetModified(false);
     notifySelectionChange();
 }
@@ -475,44 +452,84 @@ int EditArea::SelStart() const
 
 int EditArea::LineFromChar(int position) const
 {
-    return m_tally->lineOfBlock(document()->findBlock(position).blockNumber());
+    return m_text->lineOfPosition(position);
 }
 
 int EditArea::LineIndex(int line) const
 {
-    return document()->findBlockByNumber(m_tally->firstBlockOfLine(line)).position();
+    return m_text->lineStart(line);
 }
 
-int EditArea::blockLines() const
+int EditArea::ColumnOf(int position) const
 {
-    return document()->blockCount() - m_tally->joinedCount();
+    return m_text->column(position);
 }
 
-std::pair<int, int> EditArea::lineRange(int index) const
+int EditArea::OffsetInLine(int position) const
 {
-    const QTextBlock first = document()->findBlockByNumber(m_tally->firstBlockOfLine(index));
-    QTextBlock last = first;
-    if (m_tally->joinedCount() > 0) {
-        for (QTextBlock next = last.next(); next.isValid() && linepieces::isJoined(next); next = next.next())
-            last = next;
+    return m_text->offsetInLine(position);
+}
+
+int EditArea::PositionInLine(int line, int offset, bool end) const
+{
+    return m_text->positionInLine(line, offset, end);
+}
+
+int EditArea::TextEnd() const
+{
+    return m_text->end();
+}
+
+bool EditArea::Holds(const QString &what) const
+{
+    return m_text->holds(what);
+}
+
+QTextCursor EditArea::FindText(const QString &what, bool wholeWord, bool matchCase, bool down) const
+{
+    return m_text->find(textCursor(), what, wholeWord, matchCase, down);
+}
+
+QTextCursor EditArea::FindPattern(const ReplacePattern &pattern, bool down) const
+{
+    return m_text->find(textCursor(), pattern, down);
+}
+
+void EditArea::rewriteOpened(LineRewrite &rewrite)
+{
+    Q_ASSERT(!m_rewrite);
+    m_rewrite = &rewrite;
+}
+
+void EditArea::rewriteClosed(int caret)
+{
+    if (caret != caretStays) {
+        QTextCursor moved = textCursor();
+        moved.setPosition(caret);
+        setTextCursor(moved);
     }
-    return {first.position(), last.position() + last.length() - 1 - first.position()};
+    m_rewrite = nullptr;
+    notifySelectionChange();
 }
 
-QByteArray EditArea::lineBytes(int index) const
+QTextBlock EditArea::firstBlockShown() const
 {
-    return m_codec.encode(lineText(index));
+    return firstVisibleBlock();
 }
 
-QString EditArea::lineText(int index) const
+qreal EditArea::firstBlockTop() const
 {
-    const QTextBlock first = document()->findBlockByNumber(m_tally->firstBlockOfLine(index));
-    QString line = first.text();
-    if (m_tally->joinedCount() == 0)
-        return line;
-    for (QTextBlock next = first.next(); next.isValid() && linepieces::isJoined(next); next = next.next())
-        line += next.text();
-    return line;
+    return blockBoundingGeometry(firstVisibleBlock()).translated(contentOffset()).top();
+}
+
+qreal EditArea::blockHeight(const QTextBlock &block) const
+{
+    return blockBoundingRect(block).height();
+}
+
+void EditArea::replaceText(const QString &text, const std::vector<char> &ownBreaks)
+{
+    replaceText(text, std::nullopt, ownBreaks);
 }
 
 void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> lineBytes,
@@ -524,19 +541,19 @@ void EditArea::replaceText(const QString &text, std::optional<std::vector<int>> 
     // text has no formats, and filling the document directly takes a sixth less time on a large
     // file.
     {
-        const ByteTally::Uncounted uncounted(*m_tally);
+        const ByteTally::Uncounted uncounted(m_text->tally());
         QTextDocument *doc = document();
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         doc->clear();
         ::appendLines(*doc, text, false);
-        markOwnBreaks(0, ownBreaks);
+        m_text->markOwnBreaks(0, ownBreaks);
         doc->setUndoRedoEnabled(undo);
     }
     if (lineBytes)
-        m_tally->reset(std::move(*lineBytes), m_codec, ownBreaks);
+        m_text->tally().reset(std::move(*lineBytes), m_text->codec(), ownBreaks);
     else
-        m_tally->setCodec(m_codec);
+        m_text->tally().setCodec(m_text->codec());
     document()->setModified(false);
     setTextCursor(QTextCursor(document()));
 }
@@ -569,16 +586,16 @@ void EditArea::appendLines(const QString &text, const std::vector<int> &lineByte
     {
         const QSignalBlocker quiet(layout);
         if (newBlocks) {
-            const ByteTally::Uncounted uncounted(*m_tally);
+            const ByteTally::Uncounted uncounted(m_text->tally());
             ::appendLines(*document(), text, false);
-            markOwnBreaks(firstBlock, ownBreaks);
-            m_tally->appendLines(lineBytes, ownBreaks);
+            m_text->markOwnBreaks(firstBlock, ownBreaks);
+            m_text->tally().appendLines(lineBytes, ownBreaks);
         } else {
             // One change, which the tally counts with the breaks' marks in place.
             QTextCursor edit(document());
             edit.beginEditBlock();
             ::appendLines(*document(), text, continuesLastLine);
-            markOwnBreaks(firstBlock, ownBreaks);
+            m_text->markOwnBreaks(firstBlock, ownBreaks);
             edit.endEditBlock();
         }
     }
@@ -600,7 +617,7 @@ void EditArea::appendLines(const QString &text, const std::vector<int> &lineByte
 void EditArea::startFill(FileFill *fill)
 {
     m_fill = fill;
-    m_tally->setDocumentBreak(fill->documentBreak());
+    m_text->tally().setDocumentBreak(fill->documentBreak());
     // Until the whole text is in, it can be read, selected and scrolled through, not changed: the
     // caret stays and moves, typing, paste and drop are refused, and nothing goes to the undo
     // history.
@@ -736,13 +753,13 @@ void EditArea::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    if (m_tally->hasMarkedBlocks() && !isReadOnly() && editAcrossPieces(event)) {
+    if (m_text->tally().hasMarkedBlocks() && !isReadOnly() && editAcrossPieces(event)) {
         event->accept();
         return;
     }
     if (event->key() == Qt::Key_Backspace && (held & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier
         && !isReadOnly() && !textCursor().hasSelection()
-        && m_codec.isMarker(document()->characterAt(textCursor().position() - 1).unicode())) {
+        && m_text->markerBefore(textCursor().position())) {
         QTextCursor cursor = textCursor();
         deleteCharacterBefore(cursor);
         setTextCursor(cursor);
@@ -765,12 +782,12 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
     QTextCursor cursor = textCursor();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
-        // Qt's new block would copy the format of a piece, and continue the line it ends. At the
-        // start of a piece, Qt leaves that piece empty before the new block: a row of no text
+        // Qt's new block would copy the format of a piece, and make it a later piece of the line it ends. At the
+        // start of a piece, Qt leaves that piece empty before the new block: a block of no text
         // that would look like a line, which is taken away.
         cursor.beginEditBlock();
         cursor.removeSelectedText();
-        const bool atPieceStart = cursor.atBlockStart() && linepieces::isJoined(cursor.block());
+        const bool atPieceStart = cursor.atBlockStart() && linepieces::isLaterPiece(cursor.block());
         cursor.insertBlock(QTextBlockFormat());
         if (atPieceStart) {
             // The empty piece goes into the one before it, which keeps its own format.
@@ -789,24 +806,24 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
         // Qt would delete the boundary, which is no character: the pieces would merge and nothing
         // seem to happen. The character before is the last of an earlier piece, empty ones passed.
         QTextBlock block = cursor.block();
-        if (!cursor.atBlockStart() || !linepieces::isJoined(block))
+        if (!cursor.atBlockStart() || !linepieces::isLaterPiece(block))
             return false;
         do
             block = block.previous();
-        while (block.length() == 1 && linepieces::isJoined(block));
+        while (block.length() == 1 && linepieces::isLaterPiece(block));
         QTextCursor before(document());
         before.setPosition(block.position() + block.length() - 1);
         deleteCharacterBefore(before);
         ensureCursorVisible();
         return true;
     }
-    if (event->matches(QKeySequence::DeleteStartOfWord) && cursor.atBlockStart() && linepieces::isJoined(cursor.block())) {
+    if (event->matches(QKeySequence::DeleteStartOfWord) && cursor.atBlockStart() && linepieces::isLaterPiece(cursor.block())) {
         // Qt would stop at the boundary and merge the pieces: the word is deleted from the end of
         // the piece before, empty ones passed.
         QTextBlock block = cursor.block();
         do
             block = block.previous();
-        while (block.length() == 1 && linepieces::isJoined(block));
+        while (block.length() == 1 && linepieces::isLaterPiece(block));
         QTextCursor word(document());
         word.setPosition(block.position() + block.length() - 1);
         word.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
@@ -818,9 +835,9 @@ bool EditArea::editAcrossPieces(const QKeyEvent *event)
         if (!cursor.atBlockEnd())
             return false;
         QTextBlock next = cursor.block().next();
-        if (!next.isValid() || !linepieces::isJoined(next))
+        if (!next.isValid() || !linepieces::isLaterPiece(next))
             return false;
-        while (next.length() == 1 && next.next().isValid() && linepieces::isJoined(next.next()))
+        while (next.length() == 1 && next.next().isValid() && linepieces::isLaterPiece(next.next()))
             next = next.next();
         QTextCursor(next).deleteChar();
         return true;
@@ -833,7 +850,7 @@ void EditArea::deleteCharacterBefore(QTextCursor &cursor)
     // Qt deletes one unit: of a duplicate code it would take the marker and leave the character,
     // which then reads back as the other code.
     const int at = cursor.position();
-    if (at >= 2 && m_codec.isMarker(document()->characterAt(at - 1).unicode())) {
+    if (at >= 2 && m_text->markerBefore(at)) {
         cursor.setPosition(at - 2);
         cursor.setPosition(at, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
@@ -916,7 +933,7 @@ void EditArea::takeInputMethodEvent(const QInputMethodEvent &event)
     const QString storable = storableHere(event.commitString());
     QInputMethodEvent reduced(event.preeditString(), event.attributes());
     reduced.setCommitString(storable, replacementStart, replacementLength);
-    if (m_tally->hasMarkedBlocks() && !isReadOnly() && withLineFeeds(storable).contains(u'\n'))
+    if (m_text->tally().hasMarkedBlocks() && !isReadOnly() && withLineFeeds(storable).contains(u'\n'))
         commitLines(reduced, storable);
     else
         QPlainTextEdit::inputMethodEvent(&reduced);
@@ -978,7 +995,7 @@ void EditArea::bringBackComposedOver()
 void EditArea::commitLines(const QInputMethodEvent &event, const QString &text)
 {
     // Qt would give each line break a block with the format of the piece it is in, which marks it
-    // as continuing the line: the break would be lost. The lines go in as a paste's do.
+    // as a later piece of the line: the break would be lost. The lines go in as a paste's do.
     QTextCursor whole(document());
     whole.beginEditBlock();
     QInputMethodEvent replaced;
@@ -997,7 +1014,7 @@ QString EditArea::storableHere(QStringView text) const
 {
     // What follows the selection follows the text once it replaces the selection.
     const QChar next = document()->characterAt(textCursor().selectionEnd());
-    return m_codec.storable(text, next.unicode());
+    return m_text->codec().storable(text, next.unicode());
 }
 
 bool EditArea::canInsertFromMimeData(const QMimeData *source) const
@@ -1011,18 +1028,18 @@ void EditArea::insertFromMimeData(const QMimeData *source)
     if (Filling())
         return;
     QString text;
-    if (source->hasFormat(m_codec.mimeType())) {
+    if (source->hasFormat(m_text->codec().mimeType())) {
         // Copied from this program, from a document of the same encoding: the bytes keep what the
         // plain text cannot, such as which of two codes of one character it was.
-        const QByteArray bytes = source->data(m_codec.mimeType());
-        text = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size())), m_codec).text;
+        const QByteArray bytes = source->data(m_text->codec().mimeType());
+        text = textformat::decode(std::string_view(bytes.constData(), size_t(bytes.size())), m_text->codec()).text;
     } else if (source->hasText()) {
         text = source->text();
     } else {
         return;
     }
     text = storableHere(text);
-    if (!m_tally->hasMarkedBlocks() && text.size() <= linepieces::longestWholeLine) {
+    if (!m_text->tally().hasMarkedBlocks() && text.size() <= linepieces::longestWholeLine) {
         QMimeData plain;
         plain.setText(text);
         QPlainTextEdit::insertFromMimeData(&plain);
@@ -1043,7 +1060,7 @@ QMimeData *EditArea::createMimeDataFromSelection() const
 {
     const QPointer<const EditArea> area(this);
     const QTextCursor selection = textCursor();
-    const DocumentCodec codec = m_codec;
+    const DocumentCodec codec = m_text->codec();
     return new SelectionMimeData(codec.mimeType(), [area, selection, codec] {
         // The area or its document may be gone by the time the desktop asks.
         if (!area || selection.document() != area->document())
@@ -1058,9 +1075,9 @@ SelectionMimeData::Content EditArea::selectionContent(const QTextCursor &selecti
     // this program the exact bytes.
     QString selected = selection.selectedText();
     const int firstBlock = document()->findBlock(selection.selectionStart()).blockNumber();
-    const QByteArray bytes = textformat::encode(selected, codec, blockBreaks(firstBlock));
-    if (m_tally->joinedCount() > 0)
-        linepieces::joinPieces(selected, m_tally->joinedBlocks(), firstBlock);
+    const QByteArray bytes = textformat::encode(selected, codec, m_text->blockBreaks(firstBlock));
+    if (m_text->tally().laterPieceCount() > 0)
+        linepieces::removePieceBreaks(selected, m_text->tally().laterPieces(), firstBlock);
     QString text(selected.size(), Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *end = begin;
@@ -1151,7 +1168,7 @@ EditArea::UserEdit::UserEdit(EditArea &area) : m_area(area)
 {
     if (m_area.m_userEdits++ > 0)
         return;
-    m_area.m_joins.clear();
+    m_area.m_fusions.clear();
     // Qt merges keys typed one after another into one undo step only outside an edit block, so
     // a block is opened only where a mend may follow: stand-ins are rare.
     if (m_area.standInsNearSelection()) {
@@ -1166,59 +1183,33 @@ EditArea::UserEdit::~UserEdit()
         --m_area.m_userEdits;
         return;
     }
-    // Qt tells the changes made in a block when it ends; the mend then joins that undo step.
+    // Qt tells the changes made in a block when it ends; the mend then becomes part of that undo step.
     if (m_undoStep)
         m_undoStep->endEditBlock();
     --m_area.m_userEdits;
-    m_area.mendJoins();
+    m_area.mendFusions();
 }
 
 bool EditArea::standInsNearSelection() const
 {
-    // An edit joins text only at the edges of the selection it replaces: the lines there and
-    // next to them are read, never the lines in between, which may be the whole text.
+    // An edit puts text next to other text only at the edges of the selection it replaces.
     const QTextCursor selection = textCursor();
-    const QTextBlock first = document()->findBlock(selection.selectionStart());
-    const QTextBlock last = document()->findBlock(selection.selectionEnd());
-    const auto holdsStandIn = [this](const QTextBlock &block) {
-        const QString line = block.isValid() ? block.text() : QString();
-        return std::any_of(line.begin(), line.end(), [this](QChar c) { return m_codec.isStandIn(c.unicode()); });
-    };
-    return holdsStandIn(first.previous()) || holdsStandIn(first) || holdsStandIn(last) || holdsStandIn(last.next());
+    return m_text->standInsNear(selection.selectionStart(), selection.selectionEnd());
 }
 
-void EditArea::noteJoins(int position, int charsAdded)
+void EditArea::noteFusions(int position, int charsAdded)
 {
-    // Text put in joins the text before it at its start and the text after it at its end; text
-    // taken out joins what stood around it. Qt may give a wider range than what changed.
+    // Text put in meets the text before it at its start and the text after it at its end; text
+    // taken out brings together what stood around it. Qt may give a wider range than what changed.
     if (m_userEdits > 0)
-        m_joins.emplace_back(position, position + charsAdded);
+        m_fusions.emplace_back(position, position + charsAdded);
 }
 
-void EditArea::mendJoins()
+void EditArea::mendFusions()
 {
-    std::vector<std::pair<int, int>> joins;
-    joins.swap(m_joins);
-    for (const auto &[from, to] : joins) {
-        for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
-             block = block.next()) {
-            QString line = block.text();
-            const qsizetype first = std::max(1, from - block.position());
-            const qsizetype last = std::min<qsizetype>(to - block.position(), line.size() - 1);
-            for (qsizetype at = first; at <= last; ++at) {
-                const qsizetype joined = m_codec.joinedStandIns(line, at);
-                if (joined == 0)
-                    continue;
-                QTextCursor mend(document());
-                mend.joinPreviousEditBlock();
-                mend.setPosition(block.position() + int(at - joined));
-                mend.setPosition(block.position() + int(at), QTextCursor::KeepAnchor);
-                mend.insertText(QString(joined, u'?'));
-                mend.endEditBlock();
-                line.replace(at - joined, joined, QString(joined, u'?'));
-            }
-        }
-    }
+    std::vector<std::pair<int, int>> fusions;
+    fusions.swap(m_fusions);
+    m_text->mendFusions(fusions);
 }
 
 void EditArea::openPopupAtCaret()

@@ -5,6 +5,10 @@
 #include "document/FileStamp.h"
 #include "document/TextFormat.h"
 #include "document/TextSnapshot.h"
+#include "editor/FillTarget.h"
+#include "editor/LinesTarget.h"
+#include "editor/NumberedView.h"
+#include "editor/RewriteTarget.h"
 #include "editor/SelectionMimeData.h"
 
 #include <QByteArray>
@@ -16,24 +20,24 @@
 #include <utility>
 #include <vector>
 
-class ByteTally;
-class EditArea;
+class DocumentText;
 class FileFill;
 class LineLayout;
 class LineNumberMargin;
 class LineRewrite;
 class QMenu;
+class ReplacePattern;
 
 // The document's lines as the program reads and writes them, in bytes of the document's encoding.
 class EditLines {
 public:
-    explicit EditLines(EditArea &edit) : m_edit(edit) {}
+    explicit EditLines(LinesTarget &area) : m_area(area) {}
 
     // The number of lines; a last line that is empty does not count.
     int Count() const;
     // Line `index` without its break; empty outside the text.
     QByteArray Strings(int index) const;
-    // The same line as the area shows it, the pieces of a long line joined.
+    // The same line as the area shows it, a long line's pieces in one.
     QString LineText(int index) const;
     // Replaces the text of line `index`, leaving every other line and every break as it was;
     // sets the modified flag and puts the caret just after the new text. Outside the text it
@@ -49,14 +53,16 @@ public:
     void SaveToFile(const QString &path);
 
 private:
-    bool isLine(int index) const;
-
-    EditArea &m_edit;
+    LinesTarget &m_area;
 };
 
 // The editing area: plain text in Shift-JIS or UTF-8, a Japanese monospace font; lines unwrapped
 // unless wrapped at the area's width, line numbers in a margin on request.
-class EditArea : public QPlainTextEdit {
+class EditArea : public QPlainTextEdit,
+                 public LinesTarget,
+                 public FillTarget,
+                 public RewriteTarget,
+                 public NumberedView {
     Q_OBJECT
 public:
     explicit EditArea(QWidget *parent = nullptr);
@@ -84,7 +90,7 @@ public:
     const EditLines *Lines() const { return &m_lines; }
 
     // The encoding the document is held in, and is saved in; a new area holds Shift-JIS.
-    const DocumentCodec &Codec() const { return m_codec; }
+    const DocumentCodec &Codec() const;
     // The document is held in `codec` from now on, its text as `codec` holds it (see
     // DocumentCodec::convertFrom): a text that changes is one new text that cannot be undone, so
     // that undo never brings back what the encoding cannot hold; between Shift-JIS and UTF-8 the
@@ -128,6 +134,9 @@ public:
 
     bool Modified() const;
     void SetModified(bool modified);
+    // The text is empty; an undo is there to be made.
+    bool IsEmpty() const;
+    bool UndoAvailable() const;
     // Empties the text and clears the modified flag, and the document is Shift-JIS again;
     // unlike clear(), it also starts the byte total afresh and fires OnSelectionChange.
     void Clear();
@@ -136,6 +145,21 @@ public:
     int SelStart() const;
     int LineFromChar(int position) const;
     int LineIndex(int line) const;
+    // The column of `position` in its line, from 0, in characters as the user counts them.
+    int ColumnOf(int position) const;
+    // The offset of `position` in the text of its line (EditLines::LineText), and the position of
+    // `offset` in the text of line `line` (an `end` between a long line's pieces stays in the
+    // first).
+    int OffsetInLine(int position) const;
+    int PositionInLine(int line, int offset, bool end) const;
+    // The position after the last character.
+    int TextEnd() const;
+    // The text holds `what` within one of its lines.
+    bool Holds(const QString &what) const;
+    // The next hit of `what` from the selection, downward or upward (see TextSearch.h); a null
+    // cursor when there is none.
+    QTextCursor FindText(const QString &what, bool wholeWord, bool matchCase, bool down) const;
+    QTextCursor FindPattern(const ReplacePattern &pattern, bool down) const;
     // selectAll() under its specified name; it adds nothing.
     void SelectAll() { selectAll(); }
     // copy() under its specified name; it adds nothing.
@@ -170,6 +194,10 @@ signals:
     void ZoomChanged(int zoom);
     // What a save writes changed, where the text may not have: the encoding, the line breaks.
     void FormChanged();
+    // The modified flag changed.
+    void ModifiedChanged(bool modified);
+    // Characters of the text were put in or taken out, or their lines' marks changed.
+    void TextEdited();
 
 protected:
     bool event(QEvent *event) override;
@@ -199,9 +227,9 @@ protected:
 
 private:
     // Marks what the user does through one way in (a key, an input method, a paste, a drop, a
-    // drag that moves text away, cut and delete): the places where its edits joined text are
-    // mended when it ends, as part of the same undo step. A byte that was no character shows as
-    // a stand-in, and text put right after it could otherwise be read back joined with it into
+    // drag that moves text away, cut and delete): the places where its edits put text next to
+    // other text are mended when it ends, as part of the same undo step. A byte that was no character shows as
+    // a stand-in, and text put right after it could otherwise be read back fused with it into
     // another character once saved.
     class UserEdit {
     public:
@@ -215,8 +243,8 @@ private:
         // Open while the edit may need a mend, which must undo with it.
         std::optional<QTextCursor> m_undoStep;
     };
-    void noteJoins(int position, int charsAdded);
-    void mendJoins();
+    void noteFusions(int position, int charsAdded);
+    void mendFusions();
     // What the input method is composing at the caret; empty when no composition is open.
     QString composition() const;
     // Tells the input method to forget `composed`, which must not go in.
@@ -229,43 +257,34 @@ private:
     // A line at an edge of the selection, or one next to those, holds a stand-in.
     bool standInsNearSelection() const;
 
-    friend class EditLines;
-    friend class FileFill;
-    friend class LineRewrite;
-    friend class LineNumberMargin;
+    // What the area's helpers ask of it, each through its own interface.
+    DocumentText &linesText() const override { return *m_text; }
+    LineRewrite *openRewrite() const override { return m_rewrite; }
+    RewriteTarget &rewriteTarget() override { return *this; }
+    void loadFile(const QString &path, std::optional<zelvar::Encoding> encoding) override;
+    void saveFile(const QString &path) override;
+    void replaceText(const QString &text, std::optional<std::vector<int>> lineBytes,
+                     const std::vector<char> &ownBreaks) override;
+    void appendLines(const QString &text, const std::vector<int> &lineBytes, const std::vector<char> &ownBreaks,
+                     bool continuesLastLine) override;
+    DocumentText &rewrittenText() override { return *m_text; }
+    void rewriteOpened(LineRewrite &rewrite) override;
+    void rewriteClosed(int caret) override;
+    const DocumentText &numberedText() const override { return *m_text; }
+    QTextBlock firstBlockShown() const override;
+    qreal firstBlockTop() const override;
+    qreal blockHeight(const QTextBlock &block) const override;
+
     LineLayout *lineLayout() const;
     // Gives the line-number margin the width its numbers need, or none while it is hidden.
     void updateMarginWidth();
-    // A new text in the document's codec in place of the old one: not undoable, unmodified, the
-    // caret at its start. The tally takes the lines' lengths when they are known, and counts the
-    // lines once otherwise; the selection-change event is left to the caller. `ownBreaks` holds,
-    // for each line, the break before it where that is not the document's (or is empty).
-    void replaceText(const QString &text, std::optional<std::vector<int>> lineBytes = std::nullopt,
-                     const std::vector<char> &ownBreaks = {});
-    // Lines split by '\n', of these byte lengths, added after the last line; with
-    // `continuesLastLine` the first of them continues it, otherwise each is a line of its own.
-    // `ownBreaks` as for replaceText. Not undoable, and the caret and the view stay where they were.
-    void appendLines(const QString &text, const std::vector<int> &lineBytes, const std::vector<char> &ownBreaks,
-                     bool continuesLastLine);
-    // Gives the lines from the one in block `firstBlock` on the breaks of their own in `ownBreaks`.
-    void markOwnBreaks(int firstBlock, const std::vector<char> &ownBreaks);
-    // For each line, the break before it where that is its own, not the document's.
-    std::vector<char> ownBreaksOfLines() const;
-    // What the text's blocks are joined with, from block `firstBlock` on.
-    textformat::BlockBreaks blockBreaks(int firstBlock = 0) const;
+    // A new text in place of the old one (see FillTarget::replaceText), its lines' lengths
+    // counted by the tally.
+    void replaceText(const QString &text, const std::vector<char> &ownBreaks);
     // A file's text fills the area from `fill`; its first slice goes in now.
     void startFill(FileFill *fill);
     // The fill is over: all in (`finished`), or stopped where it was.
     void endFill(bool finished);
-    // Line `index`, which must exist, in the document's encoding, read from the document.
-    QByteArray lineBytes(int index) const;
-    // The same line's text, its pieces joined.
-    QString lineText(int index) const;
-    // Where line `index` starts, and how many characters it spans, the breaks between its pieces
-    // included.
-    std::pair<int, int> lineRange(int index) const;
-    // The number of lines, a last empty one included.
-    int blockLines() const;
     // Keys that edit across the boundary between two pieces of a line: Enter makes a block that
     // starts a line, Backspace at the start of a piece deletes the character before it, Delete at
     // the end of one the character after it. Returns whether the key was taken.
@@ -279,17 +298,14 @@ private:
     void followFocus(QWidget *now);
     // Shift+F10: the context menu at the caret.
     void openPopupAtCaret();
-    // The text with its lines split by '\n'.
-    QString plainLines() const;
     // The text `selection` holds, as plain text and in `codec`'s bytes.
     SelectionMimeData::Content selectionContent(const QTextCursor &selection, const DocumentCodec &codec) const;
 
+    DocumentText *m_text;
     EditLines m_lines;
-    DocumentCodec m_codec;
-    ByteTally *m_tally;
     // Within a UserEdit: how deep, and the ranges its edits changed.
     int m_userEdits = 0;
-    std::vector<std::pair<int, int>> m_joins;
+    std::vector<std::pair<int, int>> m_fusions;
     QMenu *m_popupMenu = nullptr;
     QList<QKeySequence> m_commandKeys;
     QMetaObject::Connection m_focusWatch;

@@ -1,7 +1,7 @@
 #include "editor/FileFill.h"
 
 #include "document/TextFormat.h"
-#include "editor/EditArea.h"
+#include "editor/FillTarget.h"
 
 #include <QElapsedTimer>
 
@@ -19,8 +19,8 @@ constexpr size_t largestSlice = 16 * 1024 * 1024;
 
 } // namespace
 
-FileFill::FileFill(EditArea &edit, QByteArray file, size_t textStart, const DocumentCodec &codec)
-    : QObject(&edit), m_edit(edit), m_file(std::move(file)), m_codec(codec)
+FileFill::FileFill(FillTarget &target, QObject *parent, QByteArray file, size_t textStart, const DocumentCodec &codec)
+    : QObject(parent), m_target(target), m_file(std::move(file)), m_codec(codec)
 {
     // The bytes are this fill's own, so that it may give them back as it goes.
     m_file.detach();
@@ -180,9 +180,9 @@ void FileFill::fillSlice(size_t bytes)
     }
     if (!m_started) {
         m_started = true;
-        m_edit.replaceText(decoded.text, std::move(decoded.lineBytes), ownBreaks);
+        m_target.replaceText(decoded.text, std::move(decoded.lineBytes), ownBreaks);
     } else {
-        m_edit.appendLines(decoded.text, decoded.lineBytes, ownBreaks, m_insideLine);
+        m_target.appendLines(decoded.text, decoded.lineBytes, ownBreaks, m_insideLine);
     }
     m_insideLine = !atBreak;
     if (end == m_text.size()) {

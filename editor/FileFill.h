@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-class EditArea;
+class FillTarget;
 
 // A file's text going into the editing area in slices while the event loop runs, so that a large
 // file shows its first screen at once and the window answers while the rest comes. The first
@@ -23,8 +23,9 @@ class EditArea;
 class FileFill : public QObject {
     Q_OBJECT
 public:
-    // The text is the file's bytes from `textStart` (after the mark of its encoding).
-    FileFill(EditArea &edit, QByteArray file, size_t textStart, const DocumentCodec &codec);
+    // The text is the file's bytes from `textStart` (after the mark of its encoding); it goes
+    // into `target`.
+    FileFill(FillTarget &target, QObject *parent, QByteArray file, size_t textStart, const DocumentCodec &codec);
 
     // Fills the first slice; the rest follows from the event loop.
     void start();
@@ -70,7 +71,7 @@ private:
     // Gives the pages of the file's bytes that every slice so far has passed back to the system.
     void releaseFilled();
 
-    EditArea &m_edit;
+    FillTarget &m_target;
     QByteArray m_file;
     std::string_view m_text;
     // The file's bytes up to here are given back.

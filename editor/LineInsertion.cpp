@@ -20,7 +20,7 @@ using linepieces::pieceLength;
 // (counted from 1, the first break of the text).
 struct Blocks {
     QString text;
-    std::vector<int> joined;
+    std::vector<int> laterPieces;
 };
 
 // How `text` goes into a block that already holds `held` characters. Only lines that need pieces
@@ -57,7 +57,7 @@ std::optional<Blocks> cutIntoPieces(QStringView text, qsizetype held)
                 if (to == line.size())
                     break;
                 blocks.text += u'\n';
-                blocks.joined.push_back(++breaks);
+                blocks.laterPieces.push_back(++breaks);
                 from = to;
                 to = linepieces::pieceEnd(line, from, from + pieceLength);
             }
@@ -104,8 +104,8 @@ void insert(QTextCursor &cursor, QStringView text, const QString *whole)
 
     if (pieced) {
         QTextDocument *document = cursor.document();
-        for (const int joined : pieced->joined)
-            QTextCursor(document->findBlockByNumber(firstBlock + joined)).setBlockFormat(linepieces::joinedFormat());
+        for (const int piece : pieced->laterPieces)
+            QTextCursor(document->findBlockByNumber(firstBlock + piece)).setBlockFormat(linepieces::laterPieceFormat());
     }
     cursor.endEditBlock();
 }

@@ -2,7 +2,8 @@
 
 #include "document/ByteTally.h"
 #include "document/LinePieces.h"
-#include "editor/EditArea.h"
+#include "editor/DocumentText.h"
+#include "editor/NumberedView.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -13,13 +14,15 @@
 
 #include <algorithm>
 
-LineNumberMargin::LineNumberMargin(EditArea &area) : QWidget(&area), m_area(area)
+LineNumberMargin::LineNumberMargin(NumberedView &view, QWidget *parent) : QWidget(parent), m_view(view)
 {
     setObjectName(QStringLiteral("LineNumberMargin"));
-    connect(area.document(), &QTextDocument::contentsChange, this, [this](int position) {
-        if (position < m_firstLine.position)
-            m_firstLine = {};
-    });
+}
+
+void LineNumberMargin::textChanged(int position)
+{
+    if (position < m_firstLine.position)
+        m_firstLine = {};
 }
 
 int LineNumberMargin::widthFor(int lines) const
@@ -46,17 +49,17 @@ void LineNumberMargin::followView(const QRect &rect, int dy)
 std::vector<LineNumberMargin::Number> LineNumberMargin::numbersBetween(int top, int bottom) const
 {
     std::vector<Number> numbers;
-    QTextBlock block = m_area.firstVisibleBlock();
+    QTextBlock block = m_view.firstBlockShown();
     // The line of the first block shown; each block after it that is no piece starts the next.
     int line = lineOfFirstBlock(block.blockNumber());
-    qreal blockTop = m_area.blockBoundingGeometry(block).translated(m_area.contentOffset()).top();
+    qreal blockTop = m_view.firstBlockTop();
     for (bool first = true; block.isValid() && blockTop <= bottom; block = block.next(), first = false) {
-        const bool startsLine = !linepieces::isJoined(block);
+        const bool startsLine = !linepieces::isLaterPiece(block);
         if (!first && startsLine)
             ++line;
         if (!block.isVisible())
             continue;
-        const qreal height = m_area.blockBoundingRect(block).height();
+        const qreal height = m_view.blockHeight(block);
         if (startsLine && blockTop + height >= top) {
             const QTextLine row = block.layout()->lineAt(0);
             numbers.push_back({line + 1, blockTop + row.y(), row.height(), row.ascent()});
@@ -68,10 +71,11 @@ std::vector<LineNumberMargin::Number> LineNumberMargin::numbersBetween(int top, 
 
 int LineNumberMargin::lineOfFirstBlock(int block) const
 {
-    const int joined = m_area.m_tally->joinedCount();
-    if (block != m_firstLine.block || joined != m_firstLine.joinedBlocks) {
-        const int position = m_area.document()->findBlockByNumber(block).position();
-        m_firstLine = {block, position, m_area.LineFromChar(position), joined};
+    const DocumentText &text = m_view.numberedText();
+    const int laterPieces = text.tally().laterPieceCount();
+    if (block != m_firstLine.block || laterPieces != m_firstLine.laterPieces) {
+        const int position = text.document()->findBlockByNumber(block).position();
+        m_firstLine = {block, position, text.lineOfPosition(position), laterPieces};
     }
     return m_firstLine.line;
 }

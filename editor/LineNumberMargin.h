@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-class EditArea;
+class NumberedView;
 
 // The margin at the left of the editing area that shows the number of each line on its first
 // row: a line held as pieces, or wrapped, shows its number once. Only the rows in sight are read,
@@ -14,7 +14,10 @@ class EditArea;
 class LineNumberMargin : public QWidget {
     Q_OBJECT
 public:
-    explicit LineNumberMargin(EditArea &area);
+    LineNumberMargin(NumberedView &view, QWidget *parent);
+
+    // The text changed from `position` on.
+    void textChanged(int position);
 
     // The width that numbers up to `lines` take in the area's font (never fewer than two digits,
     // so that the margin does not move at the tenth line).
@@ -47,12 +50,12 @@ private:
     // every block before it, so it is kept until the text before that block changes.
     int lineOfFirstBlock(int block) const;
 
-    EditArea &m_area;
+    NumberedView &m_view;
     struct FirstLine {
         int block = -1;
         int position = 0;
         int line = 0;
-        int joinedBlocks = 0;
+        int laterPieces = 0;
     };
     mutable FirstLine m_firstLine;
     // What the margin shows, as it was last drawn.

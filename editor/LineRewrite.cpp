@@ -3,8 +3,9 @@
 #include "document/ByteTally.h"
 #include "document/LineBreakFormat.h"
 #include "document/LinePieces.h"
-#include "editor/EditArea.h"
+#include "editor/DocumentText.h"
 #include "editor/LineInsertion.h"
+#include "editor/RewriteTarget.h"
 
 #include <QApplication>
 #include <QScopedValueRollback>
@@ -15,11 +16,11 @@
 #include <tuple>
 #include <utility>
 
-LineRewrite::LineRewrite(EditArea &edit) : m_edit(edit), m_cursor(edit.document())
+LineRewrite::LineRewrite(RewriteTarget &target)
+    : m_target(target), m_text(target.rewrittenText()), m_cursor(m_text.document())
 {
-    Q_ASSERT(!m_edit.m_rewrite);
-    m_edit.m_rewrite = this;
-    connect(m_edit.document(), &QTextDocument::contentsChange, this, &LineRewrite::onContentsChange);
+    m_target.rewriteOpened(*this);
+    m_text.follow(DocumentText::Listener::Rewrite, [this](int, int, int) { onContentsChange(); });
     qApp->installEventFilter(this);
 }
 
@@ -27,13 +28,8 @@ LineRewrite::~LineRewrite()
 {
     qApp->removeEventFilter(this);
     closeEdit();
-    if (m_wrote) {
-        QTextCursor caret = m_edit.textCursor();
-        caret.setPosition(m_cursor.position());
-        m_edit.setTextCursor(caret);
-    }
-    m_edit.m_rewrite = nullptr;
-    m_edit.notifySelectionChange();
+    m_text.follow(DocumentText::Listener::Rewrite, {});
+    m_target.rewriteClosed(m_wrote ? m_cursor.position() : RewriteTarget::caretStays);
 }
 
 bool LineRewrite::eventFilter(QObject *watched, QEvent *event)
@@ -67,7 +63,7 @@ void LineRewrite::closeEdit()
     m_closing = true;
     std::optional<ByteTally::Uncounted> uncounted;
     if (m_lengthsTold)
-        uncounted.emplace(*m_edit.m_tally);
+        uncounted.emplace(m_text.tally());
     m_cursor.endEditBlock();
     m_closing = false;
 }
@@ -90,7 +86,7 @@ void LineRewrite::forgetLines()
 const LineSnapshot &LineRewrite::snapshot()
 {
     if (!m_snapshot) {
-        m_snapshot.emplace(m_edit.document()->toRawText(), m_edit.m_tally->joinedBlocks());
+        m_snapshot.emplace(m_text.document()->toRawText(), m_text.tally().laterPieces());
         m_written.assign(size_t(m_snapshot->lineCount()), false);
         m_lastWritten = -1;
         m_shift = 0;
@@ -103,17 +99,17 @@ QByteArray LineRewrite::line(int index)
 {
     const LineSnapshot &copy = snapshot();
     if (m_written[size_t(index)])
-        return m_edit.lineBytes(index);
+        return m_text.lineBytes(index);
     if (!copy.hasPieces())
-        return m_edit.m_codec.encode(copy.line(index));
-    return m_edit.m_codec.encode(lineText(index));
+        return m_text.codec().encode(copy.line(index));
+    return m_text.codec().encode(lineText(index));
 }
 
 QString LineRewrite::lineText(int index)
 {
     const LineSnapshot &copy = snapshot();
     if (m_written[size_t(index)])
-        return m_edit.lineText(index);
+        return m_text.lineText(index);
     QString whole = copy.line(index).toString();
     if (copy.hasPieces())
         whole.remove(QChar::ParagraphSeparator);
@@ -122,7 +118,7 @@ QString LineRewrite::lineText(int index)
 
 void LineRewrite::setLine(int index, const QByteArray &bytes)
 {
-    setLineText(index, m_edit.m_codec.decode(std::string_view(bytes.constData(), size_t(bytes.size()))), bytes.size());
+    setLineText(index, m_text.codec().decode(std::string_view(bytes.constData(), size_t(bytes.size()))), bytes.size());
 }
 
 void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
@@ -132,7 +128,7 @@ void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
     const bool known = m_snapshot && index > m_lastWritten;
     // Where the line is held as pieces, or must be, lines and blocks are counted apart: the line
     // goes in through insertLines in an edit of its own, closed at once, and the tally counts it.
-    const bool pieces = (known ? m_snapshot->heldAsPieces(index) : m_edit.m_tally->joinedCount() > 0) ||
+    const bool pieces = (known ? m_snapshot->heldAsPieces(index) : m_text.tally().laterPieceCount() > 0) ||
                         text.size() > linepieces::longestWholeLine;
     if (pieces)
         closeEdit();
@@ -143,20 +139,20 @@ void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
         start = m_snapshot->start(index) + m_shift;
         length = int(m_snapshot->line(index).size());
     } else {
-        std::tie(start, length) = m_edit.lineRange(index);
+        std::tie(start, length) = m_text.lineRange(index);
     }
     m_cursor.setPosition(start);
     m_cursor.setPosition(start + length, QTextCursor::KeepAnchor);
     const bool addsLines = text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
     // The document's length and block count are no fields of their own: they are read only where
     // pieces make them needed.
-    const int charactersBefore = pieces ? m_edit.document()->characterCount() : 0;
-    const int blocksBefore = pieces ? m_edit.document()->blockCount() : 0;
+    const int charactersBefore = pieces ? m_text.document()->characterCount() : 0;
+    const int blocksBefore = pieces ? m_text.document()->blockCount() : 0;
     if (pieces) {
         text = withLineFeeds(std::move(text));
         // A line starts with a block of its own, after its own break: Qt may leave a piece's
         // format where the line's first block was.
-        const textlines::LineBreak ownBreak = linebreakformat::ownBreak(m_edit.document()->findBlock(start));
+        const textlines::LineBreak ownBreak = linebreakformat::ownBreak(m_text.document()->findBlock(start));
         m_cursor.removeSelectedText();
         m_cursor.setBlockFormat(linebreakformat::formatAfter(ownBreak));
         insertLines(m_cursor, text);
@@ -175,13 +171,13 @@ void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
         if (pieces)
             m_lengthsTold = false;
         else if (m_lengthsTold)
-            m_edit.m_tally->setLineBytes(known ? m_snapshot->firstBlock(index) + m_blockShift : index, int(bytes));
+            m_text.tally().setLineBytes(known ? m_snapshot->firstBlock(index) + m_blockShift : index, int(bytes));
         if (m_snapshot) {
             m_written[size_t(index)] = true;
             m_lastWritten = std::max(m_lastWritten, index);
-            m_shift += pieces ? m_edit.document()->characterCount() - charactersBefore : int(text.size()) - length;
+            m_shift += pieces ? m_text.document()->characterCount() - charactersBefore : int(text.size()) - length;
             if (pieces)
-                m_blockShift += m_edit.document()->blockCount() - blocksBefore;
+                m_blockShift += m_text.document()->blockCount() - blocksBefore;
         }
     }
     if (pieces)

@@ -9,7 +9,8 @@
 #include <optional>
 #include <vector>
 
-class EditArea;
+class DocumentText;
+class RewriteTarget;
 
 // One rewrite of many lines of the editing area, made as one undoable edit. While it lives, the
 // area's line reads and writes (EditLines::Strings and SetStrings) go through it: it reads the
@@ -24,23 +25,23 @@ class EditArea;
 class LineRewrite : public QObject {
     Q_OBJECT
 public:
-    explicit LineRewrite(EditArea &edit);
+    // Opens on the editing area, as `target`.
+    explicit LineRewrite(RewriteTarget &target);
     ~LineRewrite() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    friend class EditLines;
     // Line `index`, which must exist, in the document's encoding.
     QByteArray line(int index);
-    // The same line's text, its pieces joined.
+    // The same line's text, all its pieces in one.
     QString lineText(int index);
     // Writes line `index`, which must exist.
     void setLine(int index, const QByteArray &bytes);
     // The same with the line's text, which the document's codec holds as `bytes` bytes.
     void setLineText(int index, QString text, qsizetype bytes);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // The copy of the text, taken now if it is not yet.
     const LineSnapshot &snapshot();
     void openEdit();
@@ -48,7 +49,8 @@ private:
     void onContentsChange();
     void forgetLines();
 
-    EditArea &m_edit;
+    RewriteTarget &m_target;
+    DocumentText &m_text;
     // Makes the writes; after the last one it stands where the caret goes.
     QTextCursor m_cursor;
     bool m_editOpen = false;

@@ -108,7 +108,7 @@ void DailyToolsTest::goToLine()
     QFETCH(int, line);
     QFETCH(QString, panel);
     WindowHarness window;
-    // The first line is held in rows: its rows are no lines of their own.
+    // The first line is held as pieces: its pieces are no lines of their own.
     QVERIFY(showWith(window, QString(20000, u'a') + QStringLiteral("\nb = c;\nd\ne")));
     window.parts.GoToLine(line);
     QCOMPARE(caretPanel(window), panel);
@@ -185,7 +185,7 @@ void DailyToolsTest::selectionSwapIsOneUndoStep()
     QCOMPARE(window.edit()->toPlainText(), QStringLiteral("b=a\nd=c;\nno\ne = f"));
     window.edit()->undo();
     QCOMPARE(window.edit()->Text(), before);
-    QVERIFY(!window.edit()->document()->isUndoAvailable());
+    QVERIFY(!window.edit()->UndoAvailable());
 
     // Lines without "=" are said so, as the whole text's swap says it.
     cursor.setPosition(13);

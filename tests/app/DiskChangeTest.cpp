@@ -156,7 +156,8 @@ void DiskChangeTest::openDocument(bool modified)
 {
     WindowHarness &h = *m_window;
     h.parts.OpenFile(m_path);
-    QTextCursor caret(h.edit()->document()->findBlockByNumber(1));
+    QTextCursor caret = h.edit()->textCursor();
+    caret.setPosition(h.edit()->LineIndex(1));
     caret.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
     h.edit()->setTextCursor(caret);
     if (modified) {
@@ -351,7 +352,7 @@ void DiskChangeTest::theProgramsOwnSaveIsNoOutsideChange()
     QCOMPARE(captions(h.boxes), (QStringList{OverwriteQuestion, OverwriteQuestion, OverwriteQuestion}));
     QCOMPARE(reads.size(), 0);
     QVERIFY(!h.parts.DiskNoticeBar->isVisible());
-    QVERIFY(h.edit()->document()->isUndoAvailable());
+    QVERIFY(h.edit()->UndoAvailable());
     // The saved file is followed, whichever file it now is.
     h.edit()->undo();
     QVERIFY(!h.edit()->Modified());
@@ -368,7 +369,8 @@ void DiskChangeTest::aLargeFileIsReadAgainSliceBySliceWithTheCaretKept()
     writeFile(m_path, large);
     h.parts.OpenFile(m_path);
     h.edit()->FinishFill();
-    QTextCursor caret(h.edit()->document()->findBlockByNumber(90'000));
+    QTextCursor caret = h.edit()->textCursor();
+    caret.setPosition(h.edit()->LineIndex(90'000));
     caret.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
     h.edit()->setTextCursor(caret);
 

@@ -36,7 +36,7 @@ QString copyOfFixture(const QTemporaryDir &folder, const QString &name)
 
 QString line(const WindowHarness &h, int index)
 {
-    return h.edit()->document()->findBlockByNumber(index).text();
+    return h.edit()->Lines()->LineText(index);
 }
 
 // Saves over the document's file, answering the overwrite question Yes.
@@ -388,13 +388,13 @@ void DocumentEncodingTest::undoNeverBringsBackTheOldEncodingsForm()
     QCOMPARE(edit.Text(), QByteArray("\r\nz = 1"));
 
     edit.ChangeCodec(DocumentCodec(zelvar::Encoding::Utf8));
-    QVERIFY(!edit.document()->isUndoAvailable());
+    QVERIFY(!edit.UndoAvailable());
     edit.undo();
     QCOMPARE(edit.Text(), QByteArray("\r\nz = 1"));
     // UTF-8 with or without its mark holds the text alike: the history stays.
     QTest::keyClicks(&edit, "a");
     edit.ChangeCodec(DocumentCodec(zelvar::Encoding::Utf8Bom));
-    QVERIFY(edit.document()->isUndoAvailable());
+    QVERIFY(edit.UndoAvailable());
 }
 
 QTEST_MAIN(DocumentEncodingTest)

@@ -132,8 +132,9 @@ void FillingWindowTest::newAndClosingStopTheFill()
     QVERIFY(parts.MainEdit->Filling());
     parts.ActionNew->trigger();
     QVERIFY(!parts.MainEdit->Filling());
-    QTest::qWait(50);
-    QVERIFY(parts.MainEdit->document()->isEmpty());
+    // A slice would come from a zero-time timer: whatever is due runs now.
+    QCoreApplication::processEvents();
+    QVERIFY(parts.MainEdit->IsEmpty());
     QCOMPARE(window->form->windowTitle(), QStringLiteral("新規 - Quillon Zelvar   Ver 1.00"));
     // No word of a file being read, nor of one opened, stays.
     QCOMPARE(parts.StatusPanels[0]->text(), QString());

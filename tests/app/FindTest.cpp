@@ -90,7 +90,7 @@ void FindTest::findText()
         QTextDocument document(Text);
         if (lineByLine) {
             QTextCursor first(&document);
-            first.setBlockFormat(linepieces::joinedFormat());
+            first.setBlockFormat(linepieces::laterPieceFormat());
             first.setBlockFormat(QTextBlockFormat());
         }
         QTextCursor selection(&document);
@@ -143,7 +143,7 @@ void FindTest::findTextAcrossThePiecesOfALine()
 
     QTextDocument document(QStringLiteral("abc def\nghi jkl\nmno\nabc def"));
     for (const int piece : {1, 2})
-        QTextCursor(document.findBlockByNumber(piece)).setBlockFormat(linepieces::joinedFormat());
+        QTextCursor(document.findBlockByNumber(piece)).setBlockFormat(linepieces::laterPieceFormat());
     QTextCursor selection(&document);
     selection.setPosition(from);
 

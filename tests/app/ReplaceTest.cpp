@@ -1,4 +1,5 @@
 #include "WindowHarness.h"
+#include "tests/editor/HeldText.h"
 
 #include "app/ReplaceDialog.h"
 #include "document/LinePieces.h"
@@ -141,7 +142,7 @@ void ReplaceTest::replaceAllWithGroupsIsOneUndoStep()
 
     edit->undo();
     QCOMPARE(edit->toPlainText(), text);
-    QVERIFY(!edit->document()->isUndoAvailable());
+    QVERIFY(!edit->UndoAvailable());
 }
 
 void ReplaceTest::replaceAllFindingNothingChangesNothing()
@@ -154,7 +155,7 @@ void ReplaceTest::replaceAllFindingNothingChangesNothing()
     QCOMPARE(window.boxes[0].text, QStringLiteral("テキストファイル \"xyz\" が見つかりません。"));
     QCOMPARE(window.boxes[0].caption, AppTitle);
     QVERIFY(!window.edit()->Modified());
-    QVERIFY(!window.edit()->document()->isUndoAvailable());
+    QVERIFY(!window.edit()->UndoAvailable());
 }
 
 void ReplaceTest::invalidPatternChangesNothing_data()
@@ -316,15 +317,15 @@ void ReplaceTest::hitAcrossTheRowsOfALongLine()
     QFETCH(QString, what);
     QFETCH(QString, with);
 
-    // One line of 20,000 characters, held in rows of 4,096: "xyz" stands across the edge of the
-    // first two rows, then a line of its own.
+    // One line of 20,000 characters, held as pieces of 4,096: "xyz" stands across the edge of
+    // the first two pieces, then a line of its own.
     using linepieces::pieceLength;
     const QByteArray line = QByteArray(pieceLength - 1, 'a') + "xyz" + QByteArray(20'000 - pieceLength - 2, 'b');
     QTemporaryDir folder;
     WindowHarness window;
     QVERIFY(showWithFile(window, folder, line + "\r\nxyz\r\n", Encoding::ShiftJis));
     EditArea *edit = window.edit();
-    QVERIFY(linepieces::isJoined(edit->document()->findBlockByNumber(1)));
+    QVERIFY(heldtext::piecesOf(*edit, 0) > 1);
     const QByteArray replacedLine =
         QByteArray(pieceLength - 1, 'a') + (regularExpression ? "<y>" : "<=>") + QByteArray(20'000 - pieceLength - 2, 'b');
 
@@ -344,7 +345,7 @@ void ReplaceTest::hitAcrossTheRowsOfALongLine()
     QCOMPARE(edit->Lines()->Strings(0), replacedLine);
     QCOMPARE(edit->Lines()->Strings(1), regularExpression ? QByteArray("<y>") : QByteArray("<=>"));
     QCOMPARE(edit->TextLength(), replacedLine.size() + 7);
-    QVERIFY(linepieces::isJoined(edit->document()->findBlockByNumber(1)));
+    QVERIFY(heldtext::piecesOf(*edit, 0) > 1);
     edit->undo();
     QCOMPARE(edit->Text(), line + "\r\nxyz\r\n");
 }

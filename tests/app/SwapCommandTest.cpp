@@ -74,7 +74,7 @@ void SwapCommandTest::refusals()
     QCOMPARE(window.boxes[0].flags, flags);
     QCOMPARE(window.edit()->Text(), before);
     QVERIFY(!window.edit()->Modified());
-    QVERIFY(!window.edit()->document()->isUndoAvailable());
+    QVERIFY(!window.edit()->UndoAvailable());
 }
 
 void SwapCommandTest::swapsTheWholeText_data()
@@ -121,9 +121,9 @@ void SwapCommandTest::swapsTheWholeText()
         QCOMPARE(window.parts.StatusPanels[1]->text(), QStringLiteral("1行 1桁"));
         return;
     }
-    const QTextBlock line = edit->document()->findBlockByNumber(caretLine);
-    QCOMPARE(caret.position(), line.position() + line.length() - 1);
-    QCOMPARE(window.parts.StatusPanels[1]->text(), QStringLiteral("%1行 %2桁").arg(caretLine + 1).arg(line.length()));
+    const qsizetype length = edit->Lines()->LineText(caretLine).size();
+    QCOMPARE(caret.position(), edit->LineIndex(caretLine) + length);
+    QCOMPARE(window.parts.StatusPanels[1]->text(), QStringLiteral("%1行 %2桁").arg(caretLine + 1).arg(length + 1));
 }
 
 void SwapCommandTest::runningTwiceSwapsBack()
@@ -216,7 +216,7 @@ void SwapCommandTest::isOneUndoStep()
 
     QCOMPARE(edit->Text(), beforeSwap);
     if (typed.isEmpty()) {
-        QVERIFY(!edit->document()->isUndoAvailable());
+        QVERIFY(!edit->UndoAvailable());
         QVERIFY(!edit->Modified());
         return;
     }
@@ -252,7 +252,7 @@ void SwapCommandTest::swapLineSides()
     QCOMPARE(window.parts.SwapLineSides(index), swaps);
     QCOMPARE(window.edit()->toPlainText(), after);
     QCOMPARE(window.edit()->Modified(), swaps);
-    QCOMPARE(window.edit()->document()->isUndoAvailable(), swaps);
+    QCOMPARE(window.edit()->UndoAvailable(), swaps);
     QVERIFY(window.boxes.isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "WindowHarness.h"
+#include "tests/editor/HeldText.h"
 
 #include "editor/LineNumberMargin.h"
 
@@ -110,7 +111,7 @@ void ViewMenuTest::numbersShowEachLineOnceOnItsFirstRow()
     WindowHarness window;
     QTemporaryDir folder;
     QVERIFY(showFile(window, folder, "a\n" + longLine + "\nb\n"));
-    QCOMPARE(window.edit()->document()->blockCount(), 8);
+    QCOMPARE(heldtext::piecesOf(*window.edit(), 1), 5);
     if (wrapped)
         window.parts.ViewWrap->trigger();
     window.parts.ViewLineNumbers->trigger();
@@ -152,8 +153,9 @@ void ViewMenuTest::numbersAfterScrollingIntoALongLine()
     for (int i = 1; i < shown.size(); ++i)
         QCOMPARE(shown[i], shown[i - 1] + 1);
     // The long line taken out above the view: the lines shown move up four blocks' worth.
-    QTextCursor cut(window.edit()->document()->findBlockByNumber(1));
-    cut.setPosition(window.edit()->document()->findBlockByNumber(6).position(), QTextCursor::KeepAnchor);
+    QTextCursor cut = window.edit()->textCursor();
+    cut.setPosition(window.edit()->LineIndex(1));
+    cut.setPosition(window.edit()->LineIndex(2), QTextCursor::KeepAnchor);
     cut.removeSelectedText();
     window.edit()->verticalScrollBar()->setValue(20);
     QCOMPARE(lines(numbersInSight(window)).value(0), 21);
@@ -226,18 +228,19 @@ void ViewMenuTest::wrapKeepsTheStatusBarsLineAndColumn()
     QVERIFY(showFile(window, folder, "short\n" + QByteArray("word ").repeated(100) + "\nend"));
     window.form->setWrapped(true);
     QCoreApplication::processEvents();
-    QTextCursor caret(window.edit()->document()->findBlockByNumber(1));
+    QTextCursor caret = window.edit()->textCursor();
+    caret.setPosition(window.edit()->LineIndex(1));
     window.edit()->setTextCursor(caret);
     QCOMPARE(caretPanel(window), QStringLiteral("2行 1桁"));
 
     // Down goes to the line's next row: still line 2, its column the characters before the caret.
     QTest::keyClick(window.edit(), Qt::Key_Down);
-    const int column = window.edit()->textCursor().positionInBlock();
+    const int column = window.edit()->textCursor().position() - window.edit()->LineIndex(1);
     QVERIFY(column > 10);
-    QCOMPARE(window.edit()->textCursor().blockNumber(), 1);
+    QCOMPARE(window.edit()->LineFromChar(window.edit()->textCursor().position()), 1);
     QCOMPARE(caretPanel(window), QStringLiteral("2行 %1桁").arg(column + 1));
     QTest::keyClick(window.edit(), Qt::Key_End);
-    QCOMPARE(caretPanel(window), QStringLiteral("2行 %1桁").arg(window.edit()->textCursor().positionInBlock() + 1));
+    QCOMPARE(caretPanel(window), QStringLiteral("2行 %1桁").arg(window.edit()->textCursor().position() - window.edit()->LineIndex(1) + 1));
     QCOMPARE(window.parts.StatusPanels[2]->text().section(u' ', 1, 1), QStringLiteral("3行"));
 }
 
@@ -251,7 +254,9 @@ void ViewMenuTest::wrapToggleKeepsTheTopLine()
     QVERIFY(showFile(window, folder, text));
     window.edit()->verticalScrollBar()->setValue(120);
     QCOMPARE(topBlock(window), 120);
-    window.edit()->setTextCursor(QTextCursor(window.edit()->document()->findBlockByNumber(121)));
+    QTextCursor caret = window.edit()->textCursor();
+    caret.setPosition(window.edit()->LineIndex(121));
+    window.edit()->setTextCursor(caret);
     for (const bool wrapped : {true, false, true}) {
         window.form->setWrapped(wrapped);
         QCoreApplication::processEvents();
@@ -293,7 +298,7 @@ void ViewMenuTest::zoomChangesTheTextFontOnly()
     QCOMPARE(window.parts.StatusPanels[1]->font(), interfaceFont);
     QCOMPARE(changes.size(), 0);
     QVERIFY(!window.edit()->Modified());
-    QVERIFY(!window.edit()->document()->isUndoAvailable());
+    QVERIFY(!window.edit()->UndoAvailable());
 }
 
 void ViewMenuTest::zoomStopsAtItsEnds()

@@ -1,3 +1,5 @@
+#include "tests/editor/HeldText.h"
+
 #include "editor/EditArea.h"
 #include "editor/FileFill.h"
 
@@ -162,7 +164,7 @@ void FileFillTest::theWholeFileGoesInExactly()
     QCOMPARE(fill.edit.TextLength() + qsizetype(fill.edit.Codec().mark().size()), whole.size());
     QCOMPARE(fill.edit.Lines()->Count(), lineCount(whole));
     QVERIFY(!fill.edit.Modified());
-    QVERIFY(!fill.edit.document()->isUndoAvailable());
+    QVERIFY(!fill.edit.UndoAvailable());
     QVERIFY(!fill.edit.isReadOnly());
     QVERIFY(fill.edit.textInteractionFlags() & Qt::TextEditable);
 }
@@ -189,7 +191,9 @@ void FileFillTest::theTextCannotChangeWhileFilling()
     QVERIFY(edit.Filling());
     edit.setFocus();
     // At the start of the second block: a line's, or a piece's, where the keys join pieces.
-    edit.setTextCursor(QTextCursor(edit.document()->findBlockByNumber(1)));
+    QTextCursor caret = edit.textCursor();
+    caret.setPosition(heldtext::blockStart(edit, 1));
+    edit.setTextCursor(caret);
 
     for (const auto &[key, text] : {std::pair{Qt::Key_A, QStringLiteral("a")}, {Qt::Key_Backspace, QString()},
                                     {Qt::Key_Return, QString()}, {Qt::Key_Left, QString()}, {Qt::Key_Delete, QString()}}) {
@@ -210,7 +214,7 @@ void FileFillTest::theTextCannotChangeWhileFilling()
     QVERIFY(waitForFill(edit));
     QCOMPARE(edit.FileContent(), bytes);
     QVERIFY(!edit.Modified());
-    QVERIFY(!edit.document()->isUndoAvailable());
+    QVERIFY(!edit.UndoAvailable());
 }
 
 void FileFillTest::theCaretStaysWhereTheUserLeftIt()
@@ -236,15 +240,17 @@ void FileFillTest::anotherOpenOrNewStopsTheFill()
     writeFile(small, "a = b;\r\n");
     fill.edit.Lines()->LoadFromFile(small);
     QVERIFY(!fill.edit.Filling());
-    QTest::qWait(100);
+    // A slice would come from a zero-time timer: whatever is due runs now.
+    QCoreApplication::processEvents();
     QCOMPARE(fill.edit.FileContent(), QByteArray("a = b;\r\n"));
 
     fill.edit.Lines()->LoadFromFile(fill.path);
     QVERIFY(fill.edit.Filling());
     fill.edit.Clear();
     QVERIFY(!fill.edit.Filling());
-    QTest::qWait(100);
-    QVERIFY(fill.edit.document()->isEmpty());
+    // A slice would come from a zero-time timer: whatever is due runs now.
+    QCoreApplication::processEvents();
+    QVERIFY(fill.edit.IsEmpty());
     QCOMPARE(fill.edit.TextLength(), 0);
 }
 

@@ -206,7 +206,7 @@ void InputMethodTest::compositionOverASelection()
         QCOMPARE(edit.textCursor().position(), 8);
         edit.undo();
         QCOMPARE(edit.FileContent(), twoLines);
-        QVERIFY(!edit.document()->isUndoAvailable());
+        QVERIFY(!edit.UndoAvailable());
     }
 }
 

@@ -1,3 +1,5 @@
+#include "tests/editor/HeldText.h"
+
 #include "editor/EditArea.h"
 #include "editor/LineInsertion.h"
 #include "editor/LineRewrite.h"
@@ -46,25 +48,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Every block is short enough to draw, and no piece starts inside a character, nor between a
-// character and what shows with it.
-void verifyBlocks(const EditArea &edit)
-{
-    for (QTextBlock block = edit.document()->firstBlock(); block.isValid(); block = block.next()) {
-        QVERIFY2(block.length() - 1 <= longestWholeLine, qPrintable(QString::number(block.length())));
-        if (linepieces::isJoined(block)) {
-            const QChar first = block.text().isEmpty() ? QChar() : block.text().front();
-            const QString before = block.previous().text();
-            const bool pairParted = first.isLowSurrogate() && !before.isEmpty() && before.back().isHighSurrogate();
-            QVERIFY(!pairParted && !Cp932Codec::isSelector(first.unicode()));
-            const QString joined = before + block.text();
-            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, joined);
-            graphemes.setPosition(int(before.size()));
-            QVERIFY2(graphemes.isAtBoundary(), qPrintable(QString::number(block.blockNumber())));
-        }
-    }
 }
 
 QByteArrayList lines(const EditArea &edit)
@@ -146,8 +129,8 @@ void LinePiecesTest::openAndSaveKeepEveryByte()
 
     edit.Lines()->LoadFromFile(path);
 
-    verifyBlocks(edit);
-    QCOMPARE(edit.document()->blockCount() > edit.Lines()->Count() + 1, pieces);
+    heldtext::verify(edit);
+    QCOMPARE(heldtext::anyInPieces(edit), pieces);
     QCOMPARE(edit.FileContent(), file);
     QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
     const QByteArray text = edit.Text();
@@ -163,7 +146,7 @@ void LinePiecesTest::openAndSaveKeepEveryByte()
         QCOMPARE(edit.LineFromChar(start), i);
         int next = edit.LineIndex(i + 1);
         if (next <= start)
-            next = edit.document()->characterCount();
+            next = edit.TextEnd() + 1;
         QCOMPARE(edit.LineFromChar(next - 1), i);
     }
     const QString saved = folder.filePath("out.txt");
@@ -211,8 +194,8 @@ void LinePiecesTest::rewritingALongLine()
     QCOMPARE(edit.Text(), expected.join("\r\n"));
     QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
     QVERIFY(edit.Modified());
-    verifyBlocks(edit);
-    while (edit.document()->isUndoAvailable())
+    heldtext::verify(edit);
+    while (edit.UndoAvailable())
         edit.undo();
     QCOMPARE(edit.Text(), original);
     QCOMPARE(edit.Lines()->Count(), 5);
@@ -259,10 +242,16 @@ void LinePiecesTest::removingFromALineStartIntoAPieceKeepsTheBreak()
 
     QTest::keyClick(&edit, Qt::Key_Delete);
 
-    QCOMPARE(lines(edit), (QByteArrayList{"a=b", sjis(line.mid(pieceLength + 10))}));
+    const QByteArrayList after{"a=b", sjis(line.mid(pieceLength + 10))};
+    QCOMPARE(lines(edit), after);
     QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
+    // The line's start comes back with the deletion, in its one undo step.
     edit.undo();
     QCOMPARE(edit.Text(), "a=b\r\n" + sjis(line));
+    edit.redo();
+    QCOMPARE(lines(edit), after);
+    QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
+    heldtext::verify(edit);
 }
 
 void LinePiecesTest::keysAtABoundary_data()
@@ -317,9 +306,7 @@ void LinePiecesTest::keysAtABoundary()
     QCOMPARE(lines(edit), expected);
     QCOMPARE(edit.Text(), expected.join("\r\n"));
     QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
-    // No piece is left empty, a row that would look like a line of its own.
-    for (QTextBlock block = edit.document()->firstBlock(); block.isValid(); block = block.next())
-        QVERIFY(!linepieces::isJoined(block) || block.length() > 1);
+    heldtext::verify(edit);
     // Undo brings the pieces back as they were, marks included.
     edit.undo();
     QCOMPARE(edit.Text(), file);
@@ -363,7 +350,7 @@ void LinePiecesTest::pastedLines()
     QCOMPARE(edit.Text(), sjis(whole).replace("\n", "\r\n"));
     QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
     QCOMPARE(edit.Lines()->Count(), whole.count(u'\n') + (whole.endsWith(u'\n') ? 0 : 1));
-    verifyBlocks(edit);
+    heldtext::verify(edit);
 }
 
 // An input method may commit a line break, as a paste may hold one.
@@ -385,7 +372,7 @@ void LinePiecesTest::inputMethodLinesIntoAPiece()
     QCOMPARE(edit.Text(), sjis(whole).replace("\n", "\r\n"));
     QCOMPARE(edit.Lines()->Count(), 3);
     QCOMPARE(edit.TextLength(), qint64(edit.Text().size()));
-    verifyBlocks(edit);
+    heldtext::verify(edit);
     edit.undo();
     QCOMPARE(edit.Text(), sjis("x\n" + line).replace("\n", "\r\n"));
 }
@@ -434,7 +421,7 @@ void LinePiecesTest::fileTextInSlices()
     QCOMPARE(edit.Text(), expected);
     QCOMPARE(edit.TextLength(), qint64(expected.size()));
     QCOMPARE(edit.Lines()->Count(), 4);
-    verifyBlocks(edit);
+    heldtext::verify(edit);
 }
 
 QTEST_MAIN(LinePiecesTest)

@@ -1,3 +1,5 @@
+#include "tests/editor/HeldText.h"
+
 #include "editor/EditArea.h"
 #include "editor/LineRewrite.h"
 
@@ -20,7 +22,7 @@ QByteArray sjis(const QString &text)
 // Line `index` as the document holds it, read without the rewrite.
 QByteArray documentLine(const EditArea &edit, int index)
 {
-    return sjis(edit.document()->findBlockByNumber(index).text());
+    return sjis(heldtext::storedLine(edit, index));
 }
 
 using OtherEdit = std::function<void(EditArea &)>;
@@ -58,7 +60,7 @@ void LineRewriteTest::writesAreOneUndoStepWithOneNotification()
 
     edit.undo();
     QCOMPARE(edit.Text(), before);
-    QVERIFY(!edit.document()->isUndoAvailable());
+    QVERIFY(!edit.UndoAvailable());
     edit.redo();
     QCOMPARE(edit.Text(), after);
 }
@@ -171,11 +173,11 @@ void LineRewriteTest::otherEditsWhileEventsRun()
     QCOMPARE(edit.textCursor().position(), last.position() + last.length() - 1);
 
     const QByteArray endBytes = edit.Text();
-    QVERIFY(edit.document()->isUndoAvailable());
+    QVERIFY(edit.UndoAvailable());
     edit.undo();
     QCOMPARE(edit.TextLength(), edit.Text().size());
-    QCOMPARE(!edit.document()->isUndoAvailable(), oneUndoStep);
-    while (edit.document()->isUndoAvailable()) {
+    QCOMPARE(!edit.UndoAvailable(), oneUndoStep);
+    while (edit.UndoAvailable()) {
         edit.undo();
         QCOMPARE(edit.TextLength(), edit.Text().size());
     }

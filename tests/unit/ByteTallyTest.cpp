@@ -1,8 +1,10 @@
 #include "document/ByteTally.h"
 
+#include "document/LinePieces.h"
 #include "document/TextFormat.h"
 
 #include <QGuiApplication>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -397,4 +399,37 @@ TEST_F(ByteTallyTest, CountsInTheDocumentsEncodingAndRecountsWhenItChanges)
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral("い"));
     EXPECT_EQ(tally.textBytes(), savedIn(document, utf8));
+}
+
+// Deleting a line whose next block is a piece of it leaves that piece's format in the line's
+// place: the tally gives the line its start back, in the same undo step, but only once Qt has
+// told every listener of the deletion, so that none of them sees the document change meanwhile.
+TEST_F(ByteTallyTest, LostPieceMarkComesBackAfterTheChangeIsReported)
+{
+    LaidOutDocument document;
+    document.setPlainText(QStringLiteral("ab\ncd\nef"));
+    QTextCursor(document.findBlockByNumber(2)).setBlockFormat(linepieces::laterPieceFormat());
+    std::vector<bool> heardBefore;
+    std::vector<bool> heardAfter;
+    // One listener hears the change before the tally, one after it.
+    QObject::connect(&document, &QTextDocument::contentsChange, [&](int position) {
+        heardBefore.push_back(linepieces::isLaterPiece(document.findBlock(position)));
+    });
+    ByteTally tally(&document);
+    QObject::connect(&document, &QTextDocument::contentsChange, [&](int position) {
+        heardAfter.push_back(linepieces::isLaterPiece(document.findBlock(position)));
+    });
+    ASSERT_EQ(tally.laterPieceCount(), 1);
+    const int steps = document.availableUndoSteps();
+
+    over(document, 3, 6).removeSelectedText(); // "cd" and its break: "ef" moves into its place
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("ab\nef"));
+    EXPECT_FALSE(linepieces::isLaterPiece(document.findBlockByNumber(1))) << "a line again";
+    EXPECT_EQ(tally.laterPieceCount(), 0);
+    EXPECT_EQ(heardBefore, heardAfter) << "the mark changed while the deletion was reported";
+
+    document.undo();
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("ab\ncd\nef"));
+    EXPECT_TRUE(linepieces::isLaterPiece(document.findBlockByNumber(2)));
+    EXPECT_EQ(document.availableUndoSteps(), steps) << "the mend is part of the deletion's undo step";
 }

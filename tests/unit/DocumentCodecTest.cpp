@@ -76,37 +76,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Two parts of a line, each read from bytes, put side by side: the stand-ins at the end of the
 // first that must become "?" for the line to read back as it shows.
-struct JoinCase {
+struct FusionCase {
     const char *name;
     Encoding encoding;
     std::string before;
     std::string after;
-    qsizetype joined;
+    qsizetype fused;
 };
 
-class DocumentCodecJoinTest : public testing::TestWithParam<JoinCase> {};
+class DocumentCodecFusionTest : public testing::TestWithParam<FusionCase> {};
 
-TEST_P(DocumentCodecJoinTest, FindsStandInsThatWouldBeReadBackJoined)
+TEST_P(DocumentCodecFusionTest, FindsStandInsThatWouldBeReadBackFused)
 {
     const DocumentCodec codec(GetParam().encoding);
     const QString before = codec.decode(GetParam().before);
-    EXPECT_EQ(codec.joinedStandIns(before + codec.decode(GetParam().after), before.size()), GetParam().joined);
+    EXPECT_EQ(codec.fusedStandIns(before + codec.decode(GetParam().after), before.size()), GetParam().fused);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DocumentCodecJoinTest,
-    testing::Values(JoinCase{"leadByteBeforeATrailByte", Encoding::ShiftJis, "x\x81", "@ = 1;", 1},
-                    JoinCase{"leadByteBeforeABlank", Encoding::ShiftJis, "x\x81", " = 1;", 0},
-                    JoinCase{"leadByteAtTheLineEnd", Encoding::ShiftJis, "x\x81", "", 0},
-                    JoinCase{"undefinedCodeBeforeText", Encoding::ShiftJis, "\x85\x40", "A", 0},
+    Cases, DocumentCodecFusionTest,
+    testing::Values(FusionCase{"leadByteBeforeATrailByte", Encoding::ShiftJis, "x\x81", "@ = 1;", 1},
+                    FusionCase{"leadByteBeforeABlank", Encoding::ShiftJis, "x\x81", " = 1;", 0},
+                    FusionCase{"leadByteAtTheLineEnd", Encoding::ShiftJis, "x\x81", "", 0},
+                    FusionCase{"undefinedCodeBeforeText", Encoding::ShiftJis, "\x85\x40", "A", 0},
                     // Read back, the two bytes are an undefined code: two stand-ins, no "@".
-                    JoinCase{"leadByteBeforeAByteItMakesNoCodeWith", Encoding::ShiftJis, "x\x85", "\x40" "A", 1},
-                    JoinCase{"afterADuplicateCode", Encoding::ShiftJis, "\xfa\x5b\x81", "@", 1},
-                    JoinCase{"noStandIn", Encoding::ShiftJis, "\x93\xfa", "@", 0},
-                    JoinCase{"utf8LeadBeforeItsContinuation", Encoding::Utf8, "a\xe6", "\x97\xa5" "b", 1},
-                    JoinCase{"utf8HalfACharacterBeforeTheRest", Encoding::Utf8, "a\xe6\x97", "\xa5" "b", 2},
-                    JoinCase{"utf8LeadBeforeText", Encoding::Utf8, "a\xe6", "b", 0}),
-    [](const testing::TestParamInfo<JoinCase> &info) { return std::string(info.param.name); });
+                    FusionCase{"leadByteBeforeAByteItMakesNoCodeWith", Encoding::ShiftJis, "x\x85", "\x40" "A", 1},
+                    FusionCase{"afterADuplicateCode", Encoding::ShiftJis, "\xfa\x5b\x81", "@", 1},
+                    FusionCase{"noStandIn", Encoding::ShiftJis, "\x93\xfa", "@", 0},
+                    FusionCase{"utf8LeadBeforeItsContinuation", Encoding::Utf8, "a\xe6", "\x97\xa5" "b", 1},
+                    FusionCase{"utf8HalfACharacterBeforeTheRest", Encoding::Utf8, "a\xe6\x97", "\xa5" "b", 2},
+                    FusionCase{"utf8LeadBeforeText", Encoding::Utf8, "a\xe6", "b", 0}),
+    [](const testing::TestParamInfo<FusionCase> &info) { return std::string(info.param.name); });
 
 TEST(DocumentCodec, UnheldCharactersAreCountedInTheOrderTheyFirstAppear)
 {

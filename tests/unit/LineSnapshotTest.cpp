@@ -12,7 +12,7 @@ struct SnapshotCase {
     const char *name;
     QString rawText; // lines split by U+2029, as a text document gives them
     std::vector<QString> lines;
-    std::vector<char> joined = {}; // the blocks that continue the line before them
+    std::vector<char> laterPieces = {}; // the later pieces of long lines
     std::vector<int> firstBlocks = {}; // each line's first block; its number when empty
 };
 
@@ -28,7 +28,7 @@ class LineSnapshotTest : public testing::TestWithParam<SnapshotCase> {};
 TEST_P(LineSnapshotTest, FindsEveryLineByNumber)
 {
     const SnapshotCase &c = GetParam();
-    const LineSnapshot snapshot(c.rawText, c.joined);
+    const LineSnapshot snapshot(c.rawText, c.laterPieces);
     ASSERT_EQ(snapshot.lineCount(), int(c.lines.size()));
     int start = 0;
     for (int i = 0; i < snapshot.lineCount(); ++i) {
