@@ -37,9 +37,12 @@ class RecoveryKeeper;
 
 inline const QString AppTitle = QStringLiteral("Quillon Zelvar");
 
-// The program's one window: the editing area, the commands and the status bar. Its parts are
-// made in MainWindowSetup.cpp; its commands and handlers live in MainUnit.cpp, what it does when
-// the open file changes on disk in DiskChanges.cpp.
+// A window of the program, holding one document: the editing area, the commands and the status
+// bar. Its code is split by job, a file each: MainWindowSetup.cpp builds it; FileCommands.cpp has
+// the file commands and the guard; SessionEnd.cpp the recovery copies and the session's end;
+// StatusBar.cpp the status bar's presenter; SearchCommands.cpp find, go to a line and replace;
+// RecentFiles.cpp the recent files and what is remembered; DiskChanges.cpp what it does when the
+// open file changes on disk; MainUnit.cpp the rest of its commands (the swap, view, help) and events.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
