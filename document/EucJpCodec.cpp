@@ -2,6 +2,7 @@
 
 #include "document/Cp932Codec.h"
 #include "document/Iconv.h"
+#include "document/StorableCharacters.h"
 
 #include <QChar>
 
@@ -304,26 +305,9 @@ std::array<int, 2> EucJpCodec::bytesFrom(QStringView text, qsizetype from, char1
 
 QString EucJpCodec::storable(QStringView text, char16_t next) const
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r') {
-            out += u'\n';
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else if (m_code[c] != 0 || isStandIn(c)) {
-            out += QChar(c);
-        } else if (const char16_t substituted = substitute(c)) {
-            out += QChar(substituted);
-        } else if (isSelector(c) && !out.isEmpty() && variantCode(out.back().unicode(), c) != 0) {
-            out += QChar(c);
-        } else if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode())) {
-            // the pair already became one '?'
-        } else {
-            out += u'?';
-        }
-    }
+    QString out = storableCharacters(
+        text, [this](char16_t c) { return m_code[c] != 0 || isStandIn(c); }, [this](char16_t c) { return substitute(c); },
+        [this](char16_t base, char16_t selector) { return variantCode(base, selector) != 0; });
 
     // A stand-in is kept only where decoding its byte gives the stand-in back: an ASCII byte
     // would be read back as its character, and a byte that starts a code with the bytes after it

@@ -3,6 +3,7 @@
 #include "document/FileDescriptor.h"
 #include "document/FileError.h"
 #include "document/HomeFolder.h"
+#include "document/OwnerFolder.h"
 #include "document/UserError.h"
 
 #include <QCoreApplication>
@@ -29,20 +30,6 @@ const QString TextSuffix = QStringLiteral(".txt");
 const QString NameSuffix = QStringLiteral(".name");
 const QString EncodingSuffix = QStringLiteral(".encoding");
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
-
-// Makes the folder and those above it that are missing, each for its owner only.
-bool makeFolder(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        return true;
-    if (info.exists() || info.isSymLink())
-        return false;
-    const QString parent = info.absolutePath();
-    if (parent != info.absoluteFilePath() && !makeFolder(parent))
-        return false;
-    return QDir().mkdir(info.absoluteFilePath(), OwnerOnly | QFile::ExeOwner) || QFileInfo(path).isDir();
-}
 
 // File names may hold any UTF-16 code units (a name read from bytes that are no UTF-8 may keep
 // stand-ins for them): they are kept as those units, little-endian, so every name comes back.
@@ -267,7 +254,7 @@ QString newId()
 Copy write(const QString &folder, const QString &id, const QByteArray &text, const QString &fileName,
            zelvar::Encoding encoding)
 {
-    if (folder.isEmpty() || !makeFolder(folder))
+    if (folder.isEmpty() || !makeOwnerFolder(folder))
         throw UserError(QStringLiteral("復元用のフォルダ %1 を作成できません").arg(folder));
     const QDir dir(folder);
     Copy copy{id, dir.filePath(id + TextSuffix), fileName, encoding, false, {}};

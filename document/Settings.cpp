@@ -1,6 +1,7 @@
 #include "document/Settings.h"
 
 #include "document/HomeFolder.h"
+#include "document/OwnerFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,22 +46,9 @@ bool flag(const QVariant &value)
     return value.toString() == QLatin1String("true");
 }
 
-// The recent files and searches are the user's business: the file, and the folders made for it
-// (as the XDG base directories want them), are for the owner only.
+// The recent files and searches are the user's business: the file, as the folders made for it,
+// is for the owner only.
 constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-
-bool makeFolder(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        return true;
-    if (info.exists() || info.isSymLink())
-        return false;
-    const QString parent = info.absolutePath();
-    if (parent != info.absoluteFilePath() && !makeFolder(parent))
-        return false;
-    return QDir().mkdir(info.absoluteFilePath(), ownerOnly | QFile::ExeOwner) || QFileInfo(path).isDir();
-}
 
 // A list's texts, each once, without the empty ones and those too long.
 QStringList texts(const QVariant &value)
@@ -113,7 +101,7 @@ bool Settings::save(const QString &file) const
 {
     if (file.isEmpty() || !usable(file, true))
         return false;
-    if (!makeFolder(QFileInfo(file).absolutePath()))
+    if (!makeOwnerFolder(QFileInfo(file).absolutePath()))
         return false;
     QSettings stored(file, QSettings::IniFormat);
     if (windowSize.isValid())

@@ -1,4 +1,5 @@
 #include "document/Cp932Codec.h"
+#include "tests/unit/CodecTestHelpers.h"
 
 #include <QChar>
 
@@ -16,45 +17,6 @@ namespace {
 const Cp932Codec &codec()
 {
     return Cp932Codec::instance();
-}
-
-std::string bytesOf(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values)
-        out.push_back(char(v));
-    return out;
-}
-
-std::string hex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-        out += ' ';
-    }
-    return out;
-}
-
-QString units(std::initializer_list<char16_t> values)
-{
-    QString out;
-    for (char16_t v : values)
-        out += QChar(v);
-    return out;
-}
-
-// Up to 32 characters picked at random from the pool.
-QString randomText(const QString &pool, std::mt19937 &random)
-{
-    std::uniform_int_distribution<int> length(0, 32);
-    std::uniform_int_distribution<qsizetype> pick(0, pool.size() - 1);
-    QString text;
-    for (int i = length(random); i > 0; --i)
-        text += pool[pick(random)];
-    return text;
 }
 
 // Decoding then encoding gives the bytes back; the message shows which bytes did not.
@@ -88,14 +50,6 @@ bool iconvDecodes(std::string_view bytes)
     const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0;
     iconv_close(cd);
     return ok;
-}
-
-bool hasStandIn(const QString &text)
-{
-    for (QChar c : text)
-        if (Cp932Codec::isStandIn(c.unicode()))
-            return true;
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,11 +173,6 @@ class Cp932CodecDecodeTest : public testing::TestWithParam<DecodeCase> {};
 TEST_P(Cp932CodecDecodeTest, Decodes)
 {
     EXPECT_EQ(codec().decode(GetParam().bytes), GetParam().text);
-}
-
-constexpr char16_t standIn(int byte)
-{
-    return char16_t(Cp932Codec::standInBase + byte);
 }
 
 INSTANTIATE_TEST_SUITE_P(

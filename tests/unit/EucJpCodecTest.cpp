@@ -1,6 +1,7 @@
 #include "document/EucJpCodec.h"
 
 #include "document/Cp932Codec.h"
+#include "tests/unit/CodecTestHelpers.h"
 
 #include <QChar>
 
@@ -26,14 +27,6 @@ const Cp932Codec &shiftJis()
     return Cp932Codec::instance();
 }
 
-std::string bytesOf(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values)
-        out.push_back(char(v));
-    return out;
-}
-
 // A code written as one number, its bytes in order: 0xA4A2, 0x8FF3FD.
 std::string codeBytes(int code)
 {
@@ -44,53 +37,9 @@ std::string codeBytes(int code)
     return bytesOf({code});
 }
 
-std::string hex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-        out += ' ';
-    }
-    return out;
-}
-
-QString units(std::initializer_list<char16_t> values)
-{
-    QString out;
-    for (char16_t v : values)
-        out += QChar(v);
-    return out;
-}
-
-constexpr char16_t standIn(int byte)
-{
-    return char16_t(Cp932Codec::standInBase + byte);
-}
-
-bool hasStandIn(const QString &text)
-{
-    for (QChar c : text)
-        if (Cp932Codec::isStandIn(c.unicode()))
-            return true;
-    return false;
-}
-
 bool isCodeByte(int b)
 {
     return b >= 0xA1 && b <= 0xFE;
-}
-
-// Up to 32 characters picked at random from the pool.
-QString randomText(const QString &pool, std::mt19937 &random)
-{
-    std::uniform_int_distribution<int> length(0, 32);
-    std::uniform_int_distribution<qsizetype> pick(0, pool.size() - 1);
-    QString text;
-    for (int i = length(random); i > 0; --i)
-        text += pool[pick(random)];
-    return text;
 }
 
 // Up to 24 pieces, each a random byte or one of the pieces given.

@@ -1,6 +1,7 @@
 #include "document/Iso2022JpCodec.h"
 
 #include "document/Cp932Codec.h"
+#include "tests/unit/CodecTestHelpers.h"
 
 #include <QChar>
 #include <QList>
@@ -20,44 +21,6 @@ namespace {
 const Iso2022JpCodec &codec()
 {
     return Iso2022JpCodec::instance();
-}
-
-std::string bytesOf(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values)
-        out.push_back(char(v));
-    return out;
-}
-
-std::string hex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-        out += ' ';
-    }
-    return out;
-}
-
-QString units(std::initializer_list<char16_t> values)
-{
-    QString out;
-    for (char16_t v : values)
-        out += QChar(v);
-    return out;
-}
-
-std::string bytesOf(const QByteArray &bytes)
-{
-    return bytes.toStdString();
-}
-
-constexpr char16_t standIn(int byte)
-{
-    return char16_t(Cp932Codec::standInBase + byte);
 }
 
 // The C library's conversion of the whole input, its closing reset included; none where it
@@ -99,17 +62,6 @@ std::string shiftJisOf(int row, int cell)
 std::string kanjiLine(int row, int cell)
 {
     return "\x1B$B" + bytesOf({row + 0x20, cell + 0x20}) + "\x1B(B";
-}
-
-// Up to 24 characters picked at random from the pool.
-QString randomText(const QString &pool, std::mt19937 &random)
-{
-    std::uniform_int_distribution<int> length(0, 24);
-    std::uniform_int_distribution<qsizetype> pick(0, pool.size() - 1);
-    QString text;
-    for (int i = length(random); i > 0; --i)
-        text += pool[pick(random)];
-    return text;
 }
 
 // A line of up to 24 pieces, each an escape sequence this codec reads, an unknown one, or a byte
@@ -196,7 +148,7 @@ TEST(Iso2022JpCodec, EveryLineIconvWritesRoundTrips)
     const QString pool = charactersIconvWrites() + QStringLiteral("a a a ¥¥‾‾ 漢漢");
     std::mt19937 random(1468);
     for (int round = 0; round < 20000; ++round) {
-        const QString text = randomText(pool, random);
+        const QString text = randomText(pool, random, 24);
         const std::string iso = iconvConvert(text.toStdString(), "ISO-2022-JP", "UTF-8").value_or("");
         EXPECT_TRUE(codec().roundTrips(iso)) << hex(iso);
     }
@@ -473,7 +425,7 @@ TEST(Iso2022JpCodec, LineBytesIsTheSizeOfAnyEncodedText)
                                 standIn(0x00), standIn(0x1B), standIn('4'), standIn(0x80), standIn(0xFF)});
     std::mt19937 random(2022);
     for (int round = 0; round < 3000; ++round) {
-        const QString text = randomText(pool, random);
+        const QString text = randomText(pool, random, 24);
         EXPECT_EQ(codec().lineBytes(text), codec().encode(text).size()) << text.toStdString();
     }
 }
@@ -561,7 +513,7 @@ TEST(Iso2022JpCodecStorable, AnyTextReducedReadsBackAndStaysAsItIs)
     std::mt19937 random(1468);
     std::uniform_int_distribution<qsizetype> pickNext(0, following.size() - 1);
     for (int round = 0; round < 5000; ++round) {
-        const QString text = randomText(pool, random);
+        const QString text = randomText(pool, random, 24);
         const char16_t next = following[pickNext(random)].unicode();
         const QString stored = codec().storable(text, next);
         const QString inPlace = next == 0 ? stored : stored + QChar(next);
