@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-# The tests run side by side, one per processor: each end-to-end test has a display of its own.
-jobs="$(nproc)"
+# The tests run side by side, four per processor (tests/CMakeLists.txt says why): each end-to-end
+# test has a display of its own.
+jobs="$((4 * $(nproc)))"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
 # -O1 with line tables only: the sanitizers' usual level, about half the build time of -O2 -g,

@@ -5,9 +5,12 @@
 # than what was typed in the last 4 s, and is never a mix of two states (it is whole, under the
 # file's name and encoding); a copy is made a second after typing stops and every three seconds
 # while it goes on. The next start offers the copy and brings the text back.
-# Usage: kill_while_typing.sh PROGRAM ARTEFACT_FOLDER
+# The rounds mostly wait for the program and the keys, so they are dealt out to shares that run
+# side by side, each on a display of its own; the last share also checks the offer.
+# Usage: kill_while_typing.sh PROGRAM ARTEFACT_FOLDER [SHARE SHARES]
 source "$(dirname "$0")/lib.sh"
-e2e_begin "$1" "$2" kill_while_typing
+readonly SHARE="${3:-1}" SHARES="${4:-1}"
+e2e_begin "$1" "$2" "kill_while_typing_$SHARE"
 
 readonly ROUNDS=22
 readonly LOSS_LIMIT_S=4
@@ -15,7 +18,6 @@ state="$WORK/home/.local/state/zelvar"
 base="$WORK/docs/base.txt"
 # 420 KB of short lines: it goes in at once, and each copy of it takes a few milliseconds to write.
 python3 -c 'import sys; open(sys.argv[1], "wb").write(b"".join(b"line %06d = value;\r\n" % i for i in range(20000)))' "$base"
-RANDOM=21
 
 # kill_app: SIGKILL; the program is reaped without the shell's notice of how it ended.
 kill_app() {
@@ -56,7 +58,9 @@ if max(copied, 0) < due:
 PY
 }
 
-for round in $(seq 1 "$ROUNDS"); do
+for round in $(seq "$SHARE" "$SHARES" "$ROUNDS"); do
+  # Each round the same, whichever share it falls to.
+  RANDOM=$((21 + round))
   rm -rf "$state"
   start_app "$base"
   wait_main_window
@@ -87,6 +91,11 @@ for round in $(seq 1 "$ROUNDS"); do
   [ "$APP_RC" -eq 137 ] || fail "round $round: exit code $APP_RC after SIGKILL"
   check_round "$round" "$typed" "$log" "$killed"
 done
+
+if [ "$SHARE" -ne "$SHARES" ]; then
+  echo "PASS: $TEST_NAME"
+  exit 0
+fi
 
 # The next start offers what the last kill left; "Yes" brings it back, modified, under its name.
 rm -rf "$state"
