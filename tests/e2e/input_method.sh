@@ -268,20 +268,30 @@ with open(sys.argv[1], "wb") as f:
 PY
 [ ${#run_as[@]} -eq 0 ] || chown nobody:nogroup "$CASE/docs/large.txt"
 DOC="$CASE/docs/large.txt"
-start_app "$DOC"
-wait_main_window
-MAIN="$WIN"
-wait_title "$MAIN" "large.txt - Quillon Zelvar   Ver 1.00"
-ime_focus
-typed nihongo
-# Still filling: the line at the end of what is in is short of the last.
-keys_to "$MAIN" ctrl+End Up Home shift+End ctrl+c ctrl+Home
-deadline=$((SECONDS + 10))
-until copied="$(clipboard_text)"; [[ "$copied" =~ ^value_([0-9]+)\ =\ count_[0-9]+\;$ ]]; do
-  [ $SECONDS -lt $deadline ] || fail "no line was copied while the file filled (\"$copied\")"
-  sleep 0.05
+# On a busy machine the fill may be done before the composition is: the case is then run again
+# (three times at most) rather than taken for a fault.
+for attempt in 1 2 3; do
+  start_app "$DOC"
+  wait_main_window
+  MAIN="$WIN"
+  wait_title "$MAIN" "large.txt - Quillon Zelvar   Ver 1.00"
+  ime_focus
+  typed nihongo
+  # Still filling: the line at the end of what is in is short of the last.
+  keys_to "$MAIN" ctrl+End Up Home shift+End ctrl+c ctrl+Home
+  deadline=$((SECONDS + 10))
+  until copied="$(clipboard_text)"; [[ "$copied" =~ ^value_([0-9]+)\ =\ count_[0-9]+\;$ ]]; do
+    [ $SECONDS -lt $deadline ] || fail "no line was copied while the file filled (\"$copied\")"
+    sleep 0.05
+  done
+  [ "${BASH_REMATCH[1]}" -eq 999999 ] || break
+  [ "$attempt" -lt 3 ] || fail "the file was all in before the composition, three times"
+  echo "the file was all in before the composition: once more"
+  kill -KILL "$APP_PID"
+  { wait "$APP_PID"; } 2>/dev/null || true
+  APP_PID=""
+  rm -rf "$CASE/home/.local/state/zelvar"
 done
-[ "${BASH_REMATCH[1]}" -lt 999999 ] || fail "the file was all in before the composition"
 # Save As is refused until the whole text is in.
 deadline=$((SECONDS + 60))
 until [ -n "$(windows_titled "名前を付けて保存")" ]; do
