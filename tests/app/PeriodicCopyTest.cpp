@@ -26,6 +26,14 @@ QByteArray copiedText(const QString &folder)
     return copies.size() == 1 ? readFile(copies[0].textPath) : QByteArray();
 }
 
+// The encoding of the one recovery copy in `folder`; none while there is none (a copy that
+// changes its encoding is gone for a moment between its files' renames).
+std::optional<zelvar::Encoding> copiedEncoding(const QString &folder)
+{
+    const std::vector<recovery::Copy> copies = recovery::find(folder);
+    return copies.size() == 1 ? copies[0].encoding : std::nullopt;
+}
+
 enum class LetGo { Save, Discard, Undo };
 
 } // namespace
@@ -215,7 +223,7 @@ void PeriodicCopyTest::aNewEncodingOrBreakOfModifiedTextIsKept()
     h.edit()->undo();
     QTRY_COMPARE_WITH_TIMEOUT(copiedText(folder), QByteArray("a = b\r\nc"), 3000);
     h.parts.ActionSaveUtf8->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(recovery::find(folder)[0].encoding, std::optional(zelvar::Encoding::Utf8), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(copiedEncoding(folder), std::optional(zelvar::Encoding::Utf8), 3000);
 }
 
 QTEST_MAIN(PeriodicCopyTest)
