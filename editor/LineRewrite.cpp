@@ -73,6 +73,7 @@ void LineRewrite::onContentsChange()
     if (m_closing)
         return;
     forgetLines();
+    m_formatKnown = false;
     m_interrupted = true;
     m_lengthsTold = false;
 }
@@ -81,6 +82,27 @@ void LineRewrite::forgetLines()
 {
     m_snapshot.reset();
     m_written.clear();
+}
+
+const std::optional<QTextCharFormat> &LineRewrite::onlyCharFormat()
+{
+    if (!m_formatKnown) {
+        m_formatKnown = true;
+        m_onlyFormat.reset();
+        int charFormats = 0;
+        for (const QTextFormat &format : m_text.document()->allFormats()) {
+            if (format.isCharFormat() && ++charFormats == 1)
+                m_onlyFormat = format.toCharFormat();
+        }
+        if (charFormats != 1) {
+            m_onlyFormat.reset();
+        } else {
+            // As QTextCursor::insertText(text) takes it, from the text before the cursor.
+            m_onlyFormat->clearProperty(QTextFormat::ObjectIndex);
+            m_onlyFormat->clearProperty(QTextFormat::ObjectType);
+        }
+    }
+    return m_onlyFormat;
 }
 
 const LineSnapshot &LineRewrite::snapshot()
@@ -156,6 +178,9 @@ void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
         m_cursor.removeSelectedText();
         m_cursor.setBlockFormat(linebreakformat::formatAfter(ownBreak));
         insertLines(m_cursor, text);
+    } else if (const std::optional<QTextCharFormat> &format = onlyCharFormat()) {
+        // The format Qt would look up for the line, given: the lookup took a sixth of the swap.
+        m_cursor.insertText(text, *format);
     } else {
         m_cursor.insertText(text);
     }
