@@ -4,6 +4,8 @@
 #include "document/DocumentCodec.h"
 #include "document/UserError.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <utility>
 
@@ -63,8 +65,11 @@ bool heldAsItIs(QStringView text)
 
 ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(request))
 {
-    if (!m_request.regularExpression)
+    if (!m_request.regularExpression) {
+        if (m_request.matchCase || std::all_of(m_request.what.begin(), m_request.what.end(), hasNoCase))
+            m_sensitivity = Qt::CaseSensitive;
         return;
+    }
     QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
     if (!m_request.matchCase)
         options |= QRegularExpression::CaseInsensitiveOption;
@@ -98,6 +103,8 @@ ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(req
             if (!literal.isEmpty())
                 m_parts.emplace_back(std::exchange(literal, QString()));
             m_parts.emplace_back(group);
+            if (std::find(m_groups.begin(), m_groups.end(), group) == m_groups.end())
+                m_groups.push_back(group);
             ++i;
         } else {
             literal += c;
@@ -105,6 +112,13 @@ ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(req
     }
     if (!literal.isEmpty())
         m_parts.emplace_back(literal);
+}
+
+bool ReplacePattern::hasNoCase(QChar c)
+{
+    const char16_t u = c.unicode();
+    const bool asciiLetter = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    return (u < 0x80 && !asciiLetter) || (u >= 0x3000 && u <= 0x9FFF) || (u >= 0xFF61 && u <= 0xFF9F);
 }
 
 std::optional<QString> ReplacePattern::subjectOf(QStringView line) const
@@ -137,9 +151,8 @@ std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView l
         // A text that starts with a selector would start inside a duplicate code wherever it is found.
         if (what.isEmpty() || Cp932Codec::isSelector(what.front().unicode()))
             return std::nullopt;
-        const Qt::CaseSensitivity sensitivity = m_request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
         for (qsizetype offset = from; offset <= subject.size();) {
-            const qsizetype at = subject.indexOf(what, offset, sensitivity);
+            const qsizetype at = subject.indexOf(what, offset, m_sensitivity);
             if (at < 0)
                 return std::nullopt;
             const qsizetype end = at + what.size();
@@ -151,7 +164,7 @@ std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView l
             const qsizetype whole = withSelector(line, end);
             if (whole > to)
                 return std::nullopt;
-            return LineHit{at, whole, {}};
+            return LineHit{at, whole};
         }
         return std::nullopt;
     }
@@ -174,7 +187,12 @@ std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView l
         const qsizetype whole = withSelector(line, end);
         if (whole > to)
             return std::nullopt;
-        return LineHit{start, whole, std::move(match)};
+        LineHit hit{start, whole};
+        for (const int group : m_groups) {
+            const qsizetype groupStart = match.capturedStart(group);
+            hit.groups[size_t(group)] = {groupStart, groupStart < 0 ? 0 : match.capturedEnd(group) - groupStart};
+        }
+        return hit;
     }
     return std::nullopt;
 }
@@ -213,9 +231,9 @@ void ReplacePattern::appendReplacement(QString &out, QStringView line, const Lin
                 continue;
             }
             // The group's text from the line itself: the searched copy may hold other characters.
-            const int group = std::get<int>(part);
-            if (hit.match.hasCaptured(group))
-                out += line.sliced(hit.match.capturedStart(group), hit.match.capturedLength(group));
+            const auto [groupStart, groupLength] = hit.groups[size_t(std::get<int>(part))];
+            if (groupStart >= 0)
+                out += line.sliced(groupStart, groupLength);
         }
     }
     const QStringView replacement = QStringView(out).sliced(start);
@@ -248,7 +266,7 @@ qsizetype ReplacePattern::replaceAll(QString &line, const DocumentCodec &codec, 
     const std::optional<QString> searched = subjectOf(line);
     const QStringView subject = searched ? QStringView(*searched) : QStringView(line);
     QString out;
-    std::vector<qsizetype> starts;
+    QVarLengthArray<qsizetype, 16> starts;
     qsizetype copied = 0;
     bool emptyAtFrom = true;
     for (std::optional<LineHit> hit = nextIn(subject, line, from, to, true); hit;

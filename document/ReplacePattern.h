@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -20,11 +22,12 @@ struct ReplaceRequest {
     bool regularExpression = false;
 };
 
-// A hit in a line: its start and end offsets, and with a regular expression its groups.
+// A hit in a line: its start and end offsets, and with a regular expression where the groups
+// that the replacement names start and how long they are (a start of -1: the group took no part).
 struct LineHit {
     qsizetype start = 0;
     qsizetype end = 0;
-    QRegularExpressionMatch match;
+    std::array<std::pair<qsizetype, qsizetype>, 10> groups{};
 };
 
 // A request made ready to find its hits in a line and replace them. A line is a whole line of
@@ -59,6 +62,11 @@ public:
     // the text before it.
     qsizetype replaceAll(QString &line, const DocumentCodec &codec, qsizetype from, qsizetype &to) const;
 
+    // A character that a search ignoring case finds only as itself, so that text made of such
+    // characters is searched for as it is: ASCII other than letters, kana, CJK characters and
+    // symbols, half-width katakana.
+    static bool hasNoCase(QChar c);
+
 private:
     // The line as it is searched, where that is not the line itself: the same length, with what
     // the search must see otherwise.
@@ -71,7 +79,11 @@ private:
     static void mendFusion(QString &line, qsizetype at, const DocumentCodec &codec);
 
     ReplaceRequest m_request;
+    // The text is searched for as it is where no character of it has a case.
+    Qt::CaseSensitivity m_sensitivity = Qt::CaseInsensitive;
     QRegularExpression m_expression;
+    // The groups the replacement names, each once.
+    std::vector<int> m_groups;
     // The replacement of a regular expression: literal text and group numbers.
     std::vector<std::variant<QString, int>> m_parts;
 };
