@@ -2,8 +2,10 @@
 
 #include "document/Cp932Codec.h"
 #include "document/DocumentCodec.h"
+#include "document/RegexMatcher.h"
 #include "document/UserError.h"
 
+#include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -73,16 +75,17 @@ ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(req
     QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
     if (!m_request.matchCase)
         options |= QRegularExpression::CaseInsensitiveOption;
-    m_expression = QRegularExpression(m_request.what, options);
-    if (!m_expression.isValid()) {
+    // Qt says whether the expression is valid, and what is wrong with it.
+    const QRegularExpression expression(m_request.what, options);
+    if (!expression.isValid()) {
         // Where PCRE stopped, counted from 1 and within the pattern.
-        const qsizetype at = std::clamp<qsizetype>(m_expression.patternErrorOffset() + 1, 1,
+        const qsizetype at = std::clamp<qsizetype>(expression.patternErrorOffset() + 1, 1,
                                                    std::max<qsizetype>(1, m_request.what.size()));
         throw UserError(QStringLiteral("検索する正規表現が正しくありません（%1 文字目の付近）。\n\n%2\n\n詳細: %3")
                             .arg(at)
-                            .arg(m_request.what, m_expression.errorString()));
+                            .arg(m_request.what, expression.errorString()));
     }
-    m_expression.optimize();
+    m_matcher = std::make_shared<RegexMatcher>(m_request.what, m_request.matchCase);
     QString literal;
     const QString &with = m_request.with;
     for (qsizetype i = 0; i < with.size(); ++i) {
@@ -97,7 +100,7 @@ ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(req
             ++i;
         } else if (after >= u'0' && after <= u'9') {
             const int group = after.unicode() - u'0';
-            if (group > m_expression.captureCount())
+            if (group > expression.captureCount())
                 throw UserError(QStringLiteral("置換後の文字列の \\%1 に当たるグループ（括弧で囲んだ部分）が検索する正規表現にありません。")
                                     .arg(group));
             if (!literal.isEmpty())
@@ -171,12 +174,11 @@ std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView l
     for (qsizetype offset = from; offset <= subject.size();) {
         // PCRE would check the whole subject at each match, which on a line of megabytes with
         // many hits takes minutes; subjectOf has made it valid UTF-16.
-        QRegularExpressionMatch match = m_expression.match(subject, offset, QRegularExpression::NormalMatch,
-                                                           QRegularExpression::DontCheckSubjectStringMatchOption);
-        if (!match.hasMatch())
+        RegexMatcher &match = *m_matcher;
+        if (!match.match(subject, offset))
             return std::nullopt;
-        const qsizetype start = match.capturedStart();
-        const qsizetype end = match.capturedEnd();
+        const qsizetype start = match.start(0);
+        const qsizetype end = match.end(0);
         if ((start == end && start == from && !emptyAtFrom) || startsOnSelector(line, start)
             || (m_request.wholeWord && !isWholeWord(line, start, end))) {
             if (start >= subject.size())
@@ -189,8 +191,8 @@ std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView l
             return std::nullopt;
         LineHit hit{start, whole};
         for (const int group : m_groups) {
-            const qsizetype groupStart = match.capturedStart(group);
-            hit.groups[size_t(group)] = {groupStart, groupStart < 0 ? 0 : match.capturedEnd(group) - groupStart};
+            const qsizetype groupStart = match.start(group);
+            hit.groups[size_t(group)] = {groupStart, groupStart < 0 ? 0 : match.end(group) - groupStart};
         }
         return hit;
     }

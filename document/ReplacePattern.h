@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
 
 class DocumentCodec;
+class RegexMatcher;
 
 // What the replace box asks for: the text to find (or a regular expression), what takes its
 // place, and which hits count.
@@ -81,7 +82,8 @@ private:
     ReplaceRequest m_request;
     // The text is searched for as it is where no character of it has a case.
     Qt::CaseSensitivity m_sensitivity = Qt::CaseInsensitive;
-    QRegularExpression m_expression;
+    // The regular expression; shared by the pattern's copies, which match one at a time.
+    std::shared_ptr<RegexMatcher> m_matcher;
     // The groups the replacement names, each once.
     std::vector<int> m_groups;
     // The replacement of a regular expression: literal text and group numbers.
