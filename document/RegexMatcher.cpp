@@ -4,13 +4,13 @@
 #include <pcre2.h>
 
 #include <new>
+#include <type_traits>
 
 struct RegexMatcher::Pcre {
     pcre2_code *code = nullptr;
     pcre2_match_data *data = nullptr;
     pcre2_match_context *context = nullptr;
     pcre2_jit_stack *stack = nullptr;
-    int groups = 0; // after a match, how many groups the match data holds, the whole one among them
 
     ~Pcre()
     {
@@ -42,6 +42,8 @@ RegexMatcher::RegexMatcher(const QString &pattern, bool matchCase) : m_pcre(std:
     if (!m_pcre->data || !m_pcre->context || !m_pcre->stack)
         throw std::bad_alloc();
     pcre2_jit_stack_assign(m_pcre->context, nullptr, m_pcre->stack);
+    static_assert(std::is_same_v<PCRE2_SIZE, size_t> && PCRE2_UNSET == size_t(-1));
+    m_offsets = pcre2_get_ovector_pointer(m_pcre->data);
 }
 
 RegexMatcher::~RegexMatcher() = default;
@@ -54,22 +56,6 @@ bool RegexMatcher::match(QStringView subject, qsizetype offset)
     const int result = pcre2_match(m_pcre->code, reinterpret_cast<PCRE2_SPTR>(text), PCRE2_SIZE(subject.size()),
                                    PCRE2_SIZE(offset), PCRE2_NO_UTF_CHECK, m_pcre->data, m_pcre->context);
     // As QRegularExpression, an error (a limit reached) is no match.
-    m_pcre->groups = result > 0 ? result : 0;
+    m_groups = result > 0 ? result : 0;
     return result > 0;
-}
-
-qsizetype RegexMatcher::start(int group) const
-{
-    if (group >= m_pcre->groups)
-        return -1;
-    const PCRE2_SIZE at = pcre2_get_ovector_pointer(m_pcre->data)[2 * group];
-    return at == PCRE2_UNSET ? -1 : qsizetype(at);
-}
-
-qsizetype RegexMatcher::end(int group) const
-{
-    if (group >= m_pcre->groups)
-        return -1;
-    const PCRE2_SIZE at = pcre2_get_ovector_pointer(m_pcre->data)[2 * group + 1];
-    return at == PCRE2_UNSET ? -1 : qsizetype(at);
 }

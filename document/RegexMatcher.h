@@ -24,10 +24,14 @@ public:
     bool match(QStringView subject, qsizetype offset);
     // After a match: where group `group` (0 the whole match) starts and ends, -1 for both where
     // it took no part.
-    qsizetype start(int group) const;
-    qsizetype end(int group) const;
+    qsizetype start(int group) const { return group < m_groups ? qsizetype(m_offsets[2 * group]) : -1; }
+    qsizetype end(int group) const { return group < m_groups ? qsizetype(m_offsets[2 * group + 1]) : -1; }
 
 private:
     struct Pcre;
     std::unique_ptr<Pcre> m_pcre;
+    // The match data's pairs of offsets, PCRE2's "unset" read as -1, and how many of them the
+    // last match set.
+    const size_t *m_offsets = nullptr;
+    int m_groups = 0;
 };

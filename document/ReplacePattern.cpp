@@ -146,18 +146,18 @@ std::optional<QString> ReplacePattern::subjectOf(QStringView line) const
     return subject;
 }
 
-std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView line, qsizetype from, qsizetype to,
-                                              bool emptyAtFrom) const
+bool ReplacePattern::nextIn(QStringView subject, QStringView line, qsizetype from, qsizetype to, bool emptyAtFrom,
+                            LineHit &hit) const
 {
     const QString &what = m_request.what;
     if (!m_request.regularExpression) {
         // A text that starts with a selector would start inside a duplicate code wherever it is found.
         if (what.isEmpty() || Cp932Codec::isSelector(what.front().unicode()))
-            return std::nullopt;
+            return false;
         for (qsizetype offset = from; offset <= subject.size();) {
             const qsizetype at = subject.indexOf(what, offset, m_sensitivity);
             if (at < 0)
-                return std::nullopt;
+                return false;
             const qsizetype end = at + what.size();
             // Past a hit that is part of a longer word, find goes on a character after it.
             if (m_request.wholeWord && !isWholeWord(line, at, end)) {
@@ -166,43 +166,49 @@ std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView l
             }
             const qsizetype whole = withSelector(line, end);
             if (whole > to)
-                return std::nullopt;
-            return LineHit{at, whole};
+                return false;
+            hit.start = at;
+            hit.end = whole;
+            return true;
         }
-        return std::nullopt;
+        return false;
     }
     for (qsizetype offset = from; offset <= subject.size();) {
         // PCRE would check the whole subject at each match, which on a line of megabytes with
         // many hits takes minutes; subjectOf has made it valid UTF-16.
         RegexMatcher &match = *m_matcher;
         if (!match.match(subject, offset))
-            return std::nullopt;
+            return false;
         const qsizetype start = match.start(0);
         const qsizetype end = match.end(0);
         if ((start == end && start == from && !emptyAtFrom) || startsOnSelector(line, start)
             || (m_request.wholeWord && !isWholeWord(line, start, end))) {
             if (start >= subject.size())
-                return std::nullopt;
+                return false;
             offset = afterCharacter(subject, start);
             continue;
         }
         const qsizetype whole = withSelector(line, end);
         if (whole > to)
-            return std::nullopt;
-        LineHit hit{start, whole};
+            return false;
+        hit.start = start;
+        hit.end = whole;
         for (const int group : m_groups) {
             const qsizetype groupStart = match.start(group);
             hit.groups[size_t(group)] = {groupStart, groupStart < 0 ? 0 : match.end(group) - groupStart};
         }
-        return hit;
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 std::optional<LineHit> ReplacePattern::next(QStringView line, qsizetype from, qsizetype to, bool emptyAtFrom) const
 {
     const std::optional<QString> searched = subjectOf(line);
-    return nextIn(searched ? QStringView(*searched) : line, line, from, to, emptyAtFrom);
+    LineHit hit;
+    if (!nextIn(searched ? QStringView(*searched) : line, line, from, to, emptyAtFrom, hit))
+        return std::nullopt;
+    return hit;
 }
 
 std::optional<LineHit> ReplacePattern::last(QStringView line, qsizetype to, bool emptyAtTo) const
@@ -210,13 +216,12 @@ std::optional<LineHit> ReplacePattern::last(QStringView line, qsizetype to, bool
     const std::optional<QString> searched = subjectOf(line);
     const QStringView subject = searched ? QStringView(*searched) : line;
     std::optional<LineHit> found;
-    bool emptyAtFrom = true;
-    for (std::optional<LineHit> hit = nextIn(subject, line, 0, to, true); hit;
-         hit = nextIn(subject, line, hit->end, to, emptyAtFrom)) {
-        if (hit->start == to && hit->end == to && !emptyAtTo)
+    LineHit hit;
+    for (bool emptyAtFrom = true; nextIn(subject, line, found ? found->end : 0, to, emptyAtFrom, hit);) {
+        if (hit.start == to && hit.end == to && !emptyAtTo)
             break;
-        emptyAtFrom = hit->start != hit->end;
-        found = std::move(hit);
+        emptyAtFrom = hit.start != hit.end;
+        found = hit;
     }
     return found;
 }
@@ -270,16 +275,15 @@ qsizetype ReplacePattern::replaceAll(QString &line, const DocumentCodec &codec, 
     QString out;
     QVarLengthArray<qsizetype, 16> starts;
     qsizetype copied = 0;
-    bool emptyAtFrom = true;
-    for (std::optional<LineHit> hit = nextIn(subject, line, from, to, true); hit;
-         hit = nextIn(subject, line, hit->end, to, emptyAtFrom)) {
+    LineHit hit;
+    for (bool emptyAtFrom = true; nextIn(subject, line, starts.empty() ? from : copied, to, emptyAtFrom, hit);) {
         if (starts.empty())
             out.reserve(line.size() + m_request.with.size());
-        out += QStringView(line).sliced(copied, hit->start - copied);
+        out += QStringView(line).sliced(copied, hit.start - copied);
         starts.push_back(out.size());
-        appendReplacement(out, line, *hit, codec);
-        copied = hit->end;
-        emptyAtFrom = hit->start != hit->end;
+        appendReplacement(out, line, hit, codec);
+        copied = hit.end;
+        emptyAtFrom = hit.start != hit.end;
     }
     if (starts.empty())
         return 0;

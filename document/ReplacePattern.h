@@ -72,8 +72,9 @@ private:
     // The line as it is searched, where that is not the line itself: the same length, with what
     // the search must see otherwise.
     std::optional<QString> subjectOf(QStringView line) const;
-    std::optional<LineHit> nextIn(QStringView subject, QStringView line, qsizetype from, qsizetype to,
-                                  bool emptyAtFrom) const;
+    // Finds the next hit into `hit`; false where there is none.
+    bool nextIn(QStringView subject, QStringView line, qsizetype from, qsizetype to, bool emptyAtFrom,
+                LineHit &hit) const;
     // Appends the replacement of `hit` in `line` to `out`, as the document in `codec` holds it.
     void appendReplacement(QString &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const;
     // Stand-ins right before `at` that text put there would be read back fused with become "?".

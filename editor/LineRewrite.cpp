@@ -165,7 +165,10 @@ void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
     }
     m_cursor.setPosition(start);
     m_cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    const bool addsLines = text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
+    // One look at each character, not one pass for each break.
+    const bool addsLines = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+    });
     // The document's length and block count are no fields of their own: they are read only where
     // pieces make them needed.
     const int charactersBefore = pieces ? m_text.document()->characterCount() : 0;
