@@ -176,13 +176,16 @@ void TMainForm::ReplaceAllExecute()
     qsizetype lastEnd = 0;
     {
         LineRewrite rewrite(*MainEdit);
+        // Each line is read into the same memory and replaced into the same memory.
+        QString text;
+        QString replaced;
         for (int i = firstLine; i <= lastLine; ++i) {
-            QString text = MainEdit->Lines()->LineText(i);
+            MainEdit->Lines()->LineText(i, text);
             const qsizetype from = i == firstLine ? fromOffset : 0;
             qsizetype to = i == lastLine && toOffset >= 0 ? toOffset : text.size();
-            if (const qsizetype replaced = pattern.replaceAll(text, codec, from, to)) {
-                MainEdit->Lines()->SetLineText(i, text);
-                count += replaced;
+            if (const qsizetype hits = pattern.replaceAll(text, codec, from, to, replaced)) {
+                MainEdit->Lines()->SetLineText(i, replaced);
+                count += hits;
             }
             lastEnd = to;
         }

@@ -270,16 +270,28 @@ qsizetype ReplacePattern::replaceOne(QString &line, const LineHit &hit, const Do
 
 qsizetype ReplacePattern::replaceAll(QString &line, const DocumentCodec &codec, qsizetype from, qsizetype &to) const
 {
+    QString replaced;
+    const qsizetype count = replaceAll(line, codec, from, to, replaced);
+    if (count > 0)
+        line = std::move(replaced);
+    return count;
+}
+
+qsizetype ReplacePattern::replaceAll(QStringView line, const DocumentCodec &codec, qsizetype from, qsizetype &to,
+                                     QString &replaced) const
+{
     const std::optional<QString> searched = subjectOf(line);
-    const QStringView subject = searched ? QStringView(*searched) : QStringView(line);
-    QString out;
+    const QStringView subject = searched ? QStringView(*searched) : line;
+    QString &out = replaced;
     QVarLengthArray<qsizetype, 16> starts;
     qsizetype copied = 0;
     LineHit hit;
     for (bool emptyAtFrom = true; nextIn(subject, line, starts.empty() ? from : copied, to, emptyAtFrom, hit);) {
-        if (starts.empty())
+        if (starts.empty()) {
+            out.resize(0);
             out.reserve(line.size() + m_request.with.size());
-        out += QStringView(line).sliced(copied, hit.start - copied);
+        }
+        out += line.sliced(copied, hit.start - copied);
         starts.push_back(out.size());
         appendReplacement(out, line, hit, codec);
         copied = hit.end;
@@ -287,10 +299,9 @@ qsizetype ReplacePattern::replaceAll(QString &line, const DocumentCodec &codec, 
     }
     if (starts.empty())
         return 0;
-    out += QStringView(line).sliced(copied);
+    out += line.sliced(copied);
     to += out.size() - line.size();
     for (const qsizetype start : starts)
         mendFusion(out, start, codec);
-    line = std::move(out);
     return qsizetype(starts.size());
 }

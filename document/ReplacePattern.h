@@ -62,6 +62,10 @@ public:
     // Replaces every hit between `from` and `to`; returns how many there were. `to` moves with
     // the text before it.
     qsizetype replaceAll(QString &line, const DocumentCodec &codec, qsizetype from, qsizetype &to) const;
+    // The same, with the line replaced put into `replaced` (whose memory serves again) where
+    // there were hits; `line` stays as it is.
+    qsizetype replaceAll(QStringView line, const DocumentCodec &codec, qsizetype from, qsizetype &to,
+                         QString &replaced) const;
 
     // A character that a search ignoring case finds only as itself, so that text made of such
     // characters is searched for as it is: ASCII other than letters, kana, CJK characters and

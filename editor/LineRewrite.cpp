@@ -129,13 +129,23 @@ QByteArray LineRewrite::line(int index)
 
 QString LineRewrite::lineText(int index)
 {
-    const LineSnapshot &copy = snapshot();
-    if (m_written[size_t(index)])
-        return m_text.lineText(index);
-    QString whole = copy.line(index).toString();
-    if (copy.hasPieces())
-        whole.remove(QChar::ParagraphSeparator);
+    QString whole;
+    lineText(index, whole);
     return whole;
+}
+
+void LineRewrite::lineText(int index, QString &text)
+{
+    const LineSnapshot &copy = snapshot();
+    if (m_written[size_t(index)]) {
+        text = m_text.lineText(index);
+        return;
+    }
+    const QStringView line = copy.line(index);
+    text.resize(line.size());
+    std::copy(line.begin(), line.end(), text.begin());
+    if (copy.hasPieces())
+        text.remove(QChar::ParagraphSeparator);
 }
 
 void LineRewrite::setLine(int index, const QByteArray &bytes)

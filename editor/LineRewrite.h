@@ -34,6 +34,8 @@ public:
     QByteArray line(int index);
     // The same line's text, all its pieces in one.
     QString lineText(int index);
+    // The same into `text`, whose memory serves again.
+    void lineText(int index, QString &text);
     // Writes line `index`, which must exist.
     void setLine(int index, const QByteArray &bytes);
     // The same with the line's text, which the document's codec holds as `bytes` bytes.
