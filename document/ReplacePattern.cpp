@@ -65,6 +65,42 @@ bool heldAsItIs(QStringView text)
 
 } // namespace
 
+// A line put together piece by piece in the memory of a QString: QString::append checks its
+// room at every piece, which at several pieces for each hit on every line of a large text came
+// to a tenth of replace-all's own time.
+class ReplacePattern::Assembly {
+public:
+    explicit Assembly(QString &out, qsizetype room) : m_out(out)
+    {
+        if (m_out.size() < room)
+            m_out.resize(room);
+        m_data = m_out.data();
+    }
+    qsizetype size() const { return m_size; }
+    QStringView sliced(qsizetype from) const { return QStringView(m_data + from, m_size - from); }
+    void append(QStringView text)
+    {
+        if (m_size + text.size() > m_out.size()) {
+            m_out.resize(std::max(m_out.size() * 2, m_size + text.size()));
+            m_data = m_out.data();
+        }
+        std::copy(text.begin(), text.end(), m_data + m_size);
+        m_size += text.size();
+    }
+    void truncate(qsizetype size) { m_size = size; }
+    // The line as put together, in the QString.
+    QString &finish()
+    {
+        m_out.resize(m_size);
+        return m_out;
+    }
+
+private:
+    QString &m_out;
+    QChar *m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
 ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(request))
 {
     if (!m_request.regularExpression) {
@@ -226,31 +262,32 @@ std::optional<LineHit> ReplacePattern::last(QStringView line, qsizetype to, bool
     return found;
 }
 
-void ReplacePattern::appendReplacement(QString &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const
+void ReplacePattern::appendReplacement(Assembly &out, QStringView line, const LineHit &hit,
+                                       const DocumentCodec &codec) const
 {
     const qsizetype start = out.size();
     if (!m_request.regularExpression) {
-        out += m_request.with;
+        out.append(m_request.with);
     } else {
         for (const auto &part : m_parts) {
             if (const QString *literal = std::get_if<QString>(&part)) {
-                out += *literal;
+                out.append(*literal);
                 continue;
             }
             // The group's text from the line itself: the searched copy may hold other characters.
             const auto [groupStart, groupLength] = hit.groups[size_t(std::get<int>(part))];
             if (groupStart >= 0)
-                out += line.sliced(groupStart, groupLength);
+                out.append(line.sliced(groupStart, groupLength));
         }
     }
-    const QStringView replacement = QStringView(out).sliced(start);
+    const QStringView replacement = out.sliced(start);
     if (heldAsItIs(replacement))
         return;
     // As the document holds it, before what follows the hit.
     const char16_t next = hit.end < line.size() ? line[hit.end].unicode() : 0;
     const QString held = codec.storable(replacement, next);
     out.truncate(start);
-    out += held;
+    out.append(held);
 }
 
 void ReplacePattern::mendFusion(QString &line, qsizetype at, const DocumentCodec &codec)
@@ -262,7 +299,9 @@ void ReplacePattern::mendFusion(QString &line, qsizetype at, const DocumentCodec
 qsizetype ReplacePattern::replaceOne(QString &line, const LineHit &hit, const DocumentCodec &codec) const
 {
     QString replacement;
-    appendReplacement(replacement, line, hit, codec);
+    Assembly assembly(replacement, m_request.with.size());
+    appendReplacement(assembly, line, hit, codec);
+    assembly.finish();
     line.replace(hit.start, hit.end - hit.start, replacement);
     mendFusion(line, hit.start, codec);
     return replacement.size();
@@ -282,24 +321,23 @@ qsizetype ReplacePattern::replaceAll(QStringView line, const DocumentCodec &code
 {
     const std::optional<QString> searched = subjectOf(line);
     const QStringView subject = searched ? QStringView(*searched) : line;
-    QString &out = replaced;
+    std::optional<Assembly> assembly;
     QVarLengthArray<qsizetype, 16> starts;
     qsizetype copied = 0;
     LineHit hit;
     for (bool emptyAtFrom = true; nextIn(subject, line, starts.empty() ? from : copied, to, emptyAtFrom, hit);) {
-        if (starts.empty()) {
-            out.resize(0);
-            out.reserve(line.size() + m_request.with.size());
-        }
-        out += line.sliced(copied, hit.start - copied);
-        starts.push_back(out.size());
-        appendReplacement(out, line, hit, codec);
+        if (!assembly)
+            assembly.emplace(replaced, line.size() + m_request.with.size());
+        assembly->append(line.sliced(copied, hit.start - copied));
+        starts.push_back(assembly->size());
+        appendReplacement(*assembly, line, hit, codec);
         copied = hit.end;
         emptyAtFrom = hit.start != hit.end;
     }
     if (starts.empty())
         return 0;
-    out += line.sliced(copied);
+    assembly->append(line.sliced(copied));
+    QString &out = assembly->finish();
     to += out.size() - line.size();
     for (const qsizetype start : starts)
         mendFusion(out, start, codec);

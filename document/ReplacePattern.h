@@ -79,8 +79,9 @@ private:
     // Finds the next hit into `hit`; false where there is none.
     bool nextIn(QStringView subject, QStringView line, qsizetype from, qsizetype to, bool emptyAtFrom,
                 LineHit &hit) const;
+    class Assembly;
     // Appends the replacement of `hit` in `line` to `out`, as the document in `codec` holds it.
-    void appendReplacement(QString &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const;
+    void appendReplacement(Assembly &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const;
     // Stand-ins right before `at` that text put there would be read back fused with become "?".
     static void mendFusion(QString &line, qsizetype at, const DocumentCodec &codec);
 
