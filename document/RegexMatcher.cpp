@@ -11,6 +11,7 @@ struct RegexMatcher::Pcre {
     pcre2_match_data *data = nullptr;
     pcre2_match_context *context = nullptr;
     pcre2_jit_stack *stack = nullptr;
+    bool compiled = false; // by the JIT
 
     ~Pcre()
     {
@@ -34,7 +35,7 @@ RegexMatcher::RegexMatcher(const QString &pattern, bool matchCase) : m_pcre(std:
     if (!m_pcre->code)
         throw std::bad_alloc(); // QRegularExpression has compiled it: only memory can be lacking
     // Where the JIT is not there, PCRE2 matches without it, as QRegularExpression then does.
-    pcre2_jit_compile(m_pcre->code, PCRE2_JIT_COMPLETE);
+    m_pcre->compiled = pcre2_jit_compile(m_pcre->code, PCRE2_JIT_COMPLETE) == 0;
     m_pcre->data = pcre2_match_data_create_from_pattern(m_pcre->code, nullptr);
     m_pcre->context = pcre2_match_context_create(nullptr);
     // The largest stack that QRegularExpression gives its JIT.
@@ -53,8 +54,14 @@ bool RegexMatcher::match(QStringView subject, qsizetype offset)
     // An empty view may have no data; PCRE2 wants a pointer all the same.
     static const char16_t nothing = 0;
     const char16_t *text = subject.isEmpty() ? &nothing : subject.utf16();
-    const int result = pcre2_match(m_pcre->code, reinterpret_cast<PCRE2_SPTR>(text), PCRE2_SIZE(subject.size()),
-                                   PCRE2_SIZE(offset), PCRE2_NO_UTF_CHECK, m_pcre->data, m_pcre->context);
+    // The JIT's code is the same either way; pcre2_match only checks more before it runs it, a
+    // tenth of a match here.
+    const auto subjectText = reinterpret_cast<PCRE2_SPTR>(text);
+    const int result = m_pcre->compiled
+                           ? pcre2_jit_match(m_pcre->code, subjectText, PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset), 0,
+                                             m_pcre->data, m_pcre->context)
+                           : pcre2_match(m_pcre->code, subjectText, PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset),
+                                         PCRE2_NO_UTF_CHECK, m_pcre->data, m_pcre->context);
     // As QRegularExpression, an error (a limit reached) is no match.
     m_groups = result > 0 ? result : 0;
     return result > 0;
