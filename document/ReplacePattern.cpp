@@ -153,6 +153,13 @@ ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(req
         m_parts.emplace_back(literal);
 }
 
+bool ReplacePattern::breaksLines() const
+{
+    return std::any_of(m_request.with.begin(), m_request.with.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\uFDD0' || c == u'\uFDD1';
+    });
+}
+
 bool ReplacePattern::hasNoCase(QChar c)
 {
     const char16_t u = c.unicode();

@@ -67,6 +67,9 @@ public:
     qsizetype replaceAll(QStringView line, const DocumentCodec &codec, qsizetype from, qsizetype &to,
                          QString &replaced) const;
 
+    // The replacement holds a line break, or what Qt's text document takes for one.
+    bool breaksLines() const;
+
     // A character that a search ignoring case finds only as itself, so that text made of such
     // characters is searched for as it is: ASCII other than letters, kana, CJK characters and
     // symbols, half-width katakana.
