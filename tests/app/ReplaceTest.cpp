@@ -474,8 +474,10 @@ void ReplaceTest::replaceAllOverManyLines()
 void ReplaceTest::replacementWithALineBreak_data()
 {
     QTest::addColumn<bool>("selectionOnly");
-    QTest::newRow("the whole text") << false;
-    QTest::newRow("a selection from the first line into the last") << true;
+    QTest::addColumn<bool>("longLine");
+    QTest::newRow("the whole text") << false << false;
+    QTest::newRow("a selection from the first line into the last") << true << false;
+    QTest::newRow("a line held as pieces in the middle") << false << true;
 }
 
 void ReplaceTest::replacementWithALineBreak()
@@ -483,23 +485,28 @@ void ReplaceTest::replacementWithALineBreak()
     // A replacement pasted with a line break in it makes new lines; every line after them is
     // still replaced, and the selection still ends where it did, after the new lines.
     QFETCH(bool, selectionOnly);
+    QFETCH(bool, longLine);
+    const QString pieced = QStringLiteral("x_").repeated(10000);
+    const QString text = longLine ? QStringLiteral("a_1\n%1\nc_3").arg(pieced) : QStringLiteral("a_1\nb_2\nc_3");
     WindowHarness window;
-    QVERIFY(showWith(window, QStringLiteral("a_1\nb_2\nc_3")));
+    QVERIFY(showWith(window, text));
     EditArea *edit = window.edit();
     if (selectionOnly)
         select(edit, 1, edit->LineIndex(2) + 2);
     press(fillIn(window, QStringLiteral("_"), QStringLiteral("\n"), {.selectionOnly = selectionOnly}), "replaceAll");
 
-    QCOMPARE(edit->toPlainText(), QStringLiteral("a\n1\nb\n2\nc\n3"));
+    // The long line's last "_" ends it, so that an empty line follows its last new one.
+    const QString middle = longLine ? QStringLiteral("x\n").repeated(10000) : QStringLiteral("b\n2");
+    QCOMPARE(edit->toPlainText(), QStringLiteral("a\n1\n%1\nc\n3").arg(middle));
     QCOMPARE(window.boxes.size(), 1);
-    QCOMPARE(window.boxes[0].text, QStringLiteral("3個の文字列を置換しました。"));
+    QCOMPARE(window.boxes[0].text, QStringLiteral("%1個の文字列を置換しました。").arg(longLine ? 10002 : 3));
     QCOMPARE(edit->TextLength(), edit->Text().size());
     if (selectionOnly) {
         QCOMPARE(edit->textCursor().selectionStart(), 1);
         QCOMPARE(edit->textCursor().selectionEnd(), edit->LineIndex(5));
     }
     edit->undo();
-    QCOMPARE(edit->toPlainText(), QStringLiteral("a_1\nb_2\nc_3"));
+    QCOMPARE(edit->toPlainText(), text);
     QVERIFY(!edit->UndoAvailable());
 }
 
