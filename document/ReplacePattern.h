@@ -63,7 +63,7 @@ public:
     // the text before it.
     qsizetype replaceAll(QString &line, const DocumentCodec &codec, qsizetype from, qsizetype &to) const;
     // The same, with the line replaced put into `replaced` (whose memory serves again) where
-    // there were hits; `line` stays as it is.
+    // there were hits; `line`, which must not be a view of `replaced`, stays as it is.
     qsizetype replaceAll(QStringView line, const DocumentCodec &codec, qsizetype from, qsizetype &to,
                          QString &replaced) const;
 
