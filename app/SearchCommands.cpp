@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 QTextCursor TMainForm::findInWholeText(const std::function<QTextCursor()> &find)
 {
@@ -173,25 +174,56 @@ void TMainForm::ReplaceAllExecute()
         }
     }
     long long count = 0;
-    qsizetype lastEnd = 0;
+    // Where the range ends once replaced: its line, moved by the lines that replacements with a
+    // line break have made before it, and the offset in that line.
+    int endLine = lastLine;
+    qsizetype endOffset = 0;
     {
         LineRewrite rewrite(*MainEdit);
-        for (int i = firstLine; i <= lastLine; ++i) {
-            QString text = MainEdit->Lines()->LineText(i);
-            const qsizetype from = i == firstLine ? fromOffset : 0;
-            qsizetype to = i == lastLine && toOffset >= 0 ? toOffset : text.size();
-            if (const qsizetype replaced = pattern.replaceAll(text, codec, from, to)) {
-                MainEdit->Lines()->SetLineText(i, text);
-                count += replaced;
+        // The lines are replaced a batch at a time, then written: matching and Qt's edits each
+        // keep their own memory in the processor's caches for a while (a regular expression's
+        // replace-all took a tenth longer line by line). A replacement that breaks lines moves
+        // the lines after it, so then each line is written before the next is read. Each line is
+        // read into the same memory and replaced into memory of its batch's that serves again.
+        const bool breaksLines = pattern.breaksLines();
+        const int batch = breaksLines ? 1 : 256;
+        int added = 0; // the lines that replacements have made so far
+        QString text;
+        std::vector<QString> replaced(batch);
+        std::vector<int> changed;
+        changed.reserve(batch);
+        for (int first = firstLine; first <= lastLine; first += batch) {
+            changed.clear();
+            for (int i = first; i <= std::min(lastLine, first + batch - 1); ++i) {
+                MainEdit->Lines()->LineText(i + added, text);
+                const qsizetype from = i == firstLine ? fromOffset : 0;
+                qsizetype to = i == lastLine && toOffset >= 0 ? toOffset : text.size();
+                QString &line = replaced[size_t(i - first)];
+                const qsizetype hits = pattern.replaceAll(text, codec, from, to, line);
+                if (hits > 0) {
+                    changed.push_back(i);
+                    count += hits;
+                }
+                if (i == lastLine) {
+                    // The replacement's breaks are line feeds, as the codec holds text put in.
+                    const QStringView before = hits > 0 ? QStringView(line).first(to) : QStringView();
+                    endLine = lastLine + added + int(before.count(u'\n'));
+                    endOffset = to - (before.lastIndexOf(u'\n') + 1);
+                }
             }
-            lastEnd = to;
+            for (const int i : changed) {
+                const int lines = breaksLines ? MainEdit->Lines()->Count() : 0;
+                MainEdit->Lines()->SetLineText(i + added, replaced[size_t(i - first)]);
+                if (breaksLines)
+                    added += MainEdit->Lines()->Count() - lines;
+            }
         }
     }
     if (selectionOnly && count > 0) {
         // The selection holds what it held, replaced.
         QTextCursor replaced = MainEdit->textCursor();
         replaced.setPosition(start);
-        replaced.setPosition(MainEdit->PositionInLine(lastLine, int(lastEnd), true), QTextCursor::KeepAnchor);
+        replaced.setPosition(MainEdit->PositionInLine(endLine, int(endOffset), true), QTextCursor::KeepAnchor);
         MainEdit->setTextCursor(replaced);
     }
     wait.reset();

@@ -10,6 +10,7 @@
 #include "bytes/Lines.h"
 #include "document/ByteTally.h"
 #include "document/Cp932Codec.h"
+#include "document/ReplacePattern.h"
 #include "document/TextFormat.h"
 #include "editor/EditArea.h"
 #include "editor/LargeAllocations.h"
@@ -678,6 +679,36 @@ void BM_SwapRule(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * lineBytes);
 }
 
+// ReplacePattern::replaceAll alone over every line of the decoded text, as すべて置換 runs it:
+// state.range(0) as in BM_ReplaceAllAndUndo.
+void BM_ReplaceRule(benchmark::State &state)
+{
+    const QString &text = Document::get().text;
+    std::vector<QStringView> lines;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        lines.push_back(QStringView(text).sliced(start, end - start));
+        start = end + 1;
+    }
+    const bool regularExpression = state.range(0) == 1;
+    const ReplacePattern pattern(ReplaceRequest{regularExpression ? QStringLiteral("(\\w+)_(\\d+)") : QStringLiteral("_"),
+                                                regularExpression ? QStringLiteral("\\2_\\1") : QStringLiteral("-"), false,
+                                                false, regularExpression});
+    const DocumentCodec codec;
+    for (auto _ : state) {
+        qsizetype replaced = 0;
+        for (const QStringView line : lines) {
+            QString copy = line.toString();
+            qsizetype to = copy.size();
+            replaced += pattern.replaceAll(copy, codec, 0, to);
+        }
+        benchmark::DoNotOptimize(replaced);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
 double minimum(const std::vector<double> &values)
 {
     return *std::min_element(values.begin(), values.end());
@@ -741,6 +772,7 @@ BENCHMARK(BM_ByteTallyUpdate)
         ->Unit(benchmark::kMicrosecond);
 ZELVAR_EACH_ENCODING(ZELVAR_TALLY_IN)
 BENCHMARK(BM_SwapRule)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceRule)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

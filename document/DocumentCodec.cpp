@@ -9,6 +9,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <utility>
 
 using zelvar::Encoding;
 
@@ -191,15 +192,34 @@ int DocumentCodec::byteLength(char16_t c, char16_t previous) const
 
 qsizetype DocumentCodec::lineBytes(QStringView line) const
 {
-    if (!countsByUnit())
+    // byteLength summed, with the encoding chosen once for the line rather than at each unit.
+    const auto sum = [line](auto &&length) {
+        qsizetype bytes = 0;
+        for (const QChar c : line)
+            bytes += length(c.unicode());
+        return bytes;
+    };
+    switch (m_encoding) {
+    case Encoding::ShiftJis:
+        break;
+    case Encoding::Iso2022Jp:
         return Iso2022JpCodec::instance().lineBytes(line);
-    qsizetype bytes = 0;
-    char16_t previous = 0;
-    for (const QChar c : line) {
-        bytes += byteLength(c.unicode(), previous);
-        previous = c.unicode();
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        return sum(Utf8Codec::byteLength);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16Be:
+    case Encoding::Utf16BeBom:
+        return sum(Utf16Codec::byteLength);
+    case Encoding::EucJp: {
+        const EucJpCodec &codec = EucJpCodec::instance();
+        char16_t previous = 0;
+        return sum([&codec, &previous](char16_t c) { return codec.byteLength(c, std::exchange(previous, c)); });
     }
-    return bytes;
+    }
+    const Cp932Codec &codec = Cp932Codec::instance();
+    return sum([&codec](char16_t c) { return codec.byteLength(c); });
 }
 
 bool DocumentCodec::keepsLine(std::string_view bytes) const

@@ -2,7 +2,11 @@
 
 #include "document/Cp932Codec.h"
 #include "document/DocumentCodec.h"
+#include "document/RegexMatcher.h"
 #include "document/UserError.h"
+
+#include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
@@ -61,23 +65,63 @@ bool heldAsItIs(QStringView text)
 
 } // namespace
 
+// A line put together piece by piece in the memory of a QString: QString::append checks its
+// room at every piece, which at several pieces for each hit on every line of a large text came
+// to a tenth of replace-all's own time.
+class ReplacePattern::Assembly {
+public:
+    explicit Assembly(QString &out, qsizetype room) : m_out(out)
+    {
+        if (m_out.size() < room)
+            m_out.resize(room);
+        m_data = m_out.data();
+    }
+    qsizetype size() const { return m_size; }
+    QStringView sliced(qsizetype from) const { return QStringView(m_data + from, m_size - from); }
+    void append(QStringView text)
+    {
+        if (m_size + text.size() > m_out.size()) {
+            m_out.resize(std::max(m_out.size() * 2, m_size + text.size()));
+            m_data = m_out.data();
+        }
+        std::copy(text.begin(), text.end(), m_data + m_size);
+        m_size += text.size();
+    }
+    void truncate(qsizetype size) { m_size = size; }
+    // The line as put together, in the QString.
+    QString &finish()
+    {
+        m_out.resize(m_size);
+        return m_out;
+    }
+
+private:
+    QString &m_out;
+    QChar *m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
 ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(request))
 {
-    if (!m_request.regularExpression)
+    if (!m_request.regularExpression) {
+        if (m_request.matchCase || std::all_of(m_request.what.begin(), m_request.what.end(), hasNoCase))
+            m_sensitivity = Qt::CaseSensitive;
         return;
+    }
     QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
     if (!m_request.matchCase)
         options |= QRegularExpression::CaseInsensitiveOption;
-    m_expression = QRegularExpression(m_request.what, options);
-    if (!m_expression.isValid()) {
+    // Qt says whether the expression is valid, and what is wrong with it.
+    const QRegularExpression expression(m_request.what, options);
+    if (!expression.isValid()) {
         // Where PCRE stopped, counted from 1 and within the pattern.
-        const qsizetype at = std::clamp<qsizetype>(m_expression.patternErrorOffset() + 1, 1,
+        const qsizetype at = std::clamp<qsizetype>(expression.patternErrorOffset() + 1, 1,
                                                    std::max<qsizetype>(1, m_request.what.size()));
         throw UserError(QStringLiteral("検索する正規表現が正しくありません（%1 文字目の付近）。\n\n%2\n\n詳細: %3")
                             .arg(at)
-                            .arg(m_request.what, m_expression.errorString()));
+                            .arg(m_request.what, expression.errorString()));
     }
-    m_expression.optimize();
+    m_matcher = std::make_shared<RegexMatcher>(m_request.what, m_request.matchCase);
     QString literal;
     const QString &with = m_request.with;
     for (qsizetype i = 0; i < with.size(); ++i) {
@@ -92,12 +136,14 @@ ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(req
             ++i;
         } else if (after >= u'0' && after <= u'9') {
             const int group = after.unicode() - u'0';
-            if (group > m_expression.captureCount())
+            if (group > expression.captureCount())
                 throw UserError(QStringLiteral("置換後の文字列の \\%1 に当たるグループ（括弧で囲んだ部分）が検索する正規表現にありません。")
                                     .arg(group));
             if (!literal.isEmpty())
                 m_parts.emplace_back(std::exchange(literal, QString()));
             m_parts.emplace_back(group);
+            if (std::find(m_groups.begin(), m_groups.end(), group) == m_groups.end())
+                m_groups.push_back(group);
             ++i;
         } else {
             literal += c;
@@ -105,6 +151,20 @@ ReplacePattern::ReplacePattern(ReplaceRequest request) : m_request(std::move(req
     }
     if (!literal.isEmpty())
         m_parts.emplace_back(literal);
+}
+
+bool ReplacePattern::breaksLines() const
+{
+    return std::any_of(m_request.with.begin(), m_request.with.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\uFDD0' || c == u'\uFDD1';
+    });
+}
+
+bool ReplacePattern::hasNoCase(QChar c)
+{
+    const char16_t u = c.unicode();
+    const bool asciiLetter = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    return (u < 0x80 && !asciiLetter) || (u >= 0x3000 && u <= 0x9FFF) || (u >= 0xFF61 && u <= 0xFF9F);
 }
 
 std::optional<QString> ReplacePattern::subjectOf(QStringView line) const
@@ -129,19 +189,18 @@ std::optional<QString> ReplacePattern::subjectOf(QStringView line) const
     return subject;
 }
 
-std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView line, qsizetype from, qsizetype to,
-                                              bool emptyAtFrom) const
+bool ReplacePattern::nextIn(QStringView subject, QStringView line, qsizetype from, qsizetype to, bool emptyAtFrom,
+                            LineHit &hit) const
 {
     const QString &what = m_request.what;
     if (!m_request.regularExpression) {
         // A text that starts with a selector would start inside a duplicate code wherever it is found.
         if (what.isEmpty() || Cp932Codec::isSelector(what.front().unicode()))
-            return std::nullopt;
-        const Qt::CaseSensitivity sensitivity = m_request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            return false;
         for (qsizetype offset = from; offset <= subject.size();) {
-            const qsizetype at = subject.indexOf(what, offset, sensitivity);
+            const qsizetype at = subject.indexOf(what, offset, m_sensitivity);
             if (at < 0)
-                return std::nullopt;
+                return false;
             const qsizetype end = at + what.size();
             // Past a hit that is part of a longer word, find goes on a character after it.
             if (m_request.wholeWord && !isWholeWord(line, at, end)) {
@@ -150,39 +209,49 @@ std::optional<LineHit> ReplacePattern::nextIn(QStringView subject, QStringView l
             }
             const qsizetype whole = withSelector(line, end);
             if (whole > to)
-                return std::nullopt;
-            return LineHit{at, whole, {}};
+                return false;
+            hit.start = at;
+            hit.end = whole;
+            return true;
         }
-        return std::nullopt;
+        return false;
     }
     for (qsizetype offset = from; offset <= subject.size();) {
         // PCRE would check the whole subject at each match, which on a line of megabytes with
         // many hits takes minutes; subjectOf has made it valid UTF-16.
-        QRegularExpressionMatch match = m_expression.match(subject, offset, QRegularExpression::NormalMatch,
-                                                           QRegularExpression::DontCheckSubjectStringMatchOption);
-        if (!match.hasMatch())
-            return std::nullopt;
-        const qsizetype start = match.capturedStart();
-        const qsizetype end = match.capturedEnd();
+        RegexMatcher &match = *m_matcher;
+        if (!match.match(subject, offset))
+            return false;
+        const qsizetype start = match.start(0);
+        const qsizetype end = match.end(0);
         if ((start == end && start == from && !emptyAtFrom) || startsOnSelector(line, start)
             || (m_request.wholeWord && !isWholeWord(line, start, end))) {
             if (start >= subject.size())
-                return std::nullopt;
+                return false;
             offset = afterCharacter(subject, start);
             continue;
         }
         const qsizetype whole = withSelector(line, end);
         if (whole > to)
-            return std::nullopt;
-        return LineHit{start, whole, std::move(match)};
+            return false;
+        hit.start = start;
+        hit.end = whole;
+        for (const int group : m_groups) {
+            const qsizetype groupStart = match.start(group);
+            hit.groups[size_t(group)] = {groupStart, groupStart < 0 ? 0 : match.end(group) - groupStart};
+        }
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 std::optional<LineHit> ReplacePattern::next(QStringView line, qsizetype from, qsizetype to, bool emptyAtFrom) const
 {
     const std::optional<QString> searched = subjectOf(line);
-    return nextIn(searched ? QStringView(*searched) : line, line, from, to, emptyAtFrom);
+    LineHit hit;
+    if (!nextIn(searched ? QStringView(*searched) : line, line, from, to, emptyAtFrom, hit))
+        return std::nullopt;
+    return hit;
 }
 
 std::optional<LineHit> ReplacePattern::last(QStringView line, qsizetype to, bool emptyAtTo) const
@@ -190,42 +259,42 @@ std::optional<LineHit> ReplacePattern::last(QStringView line, qsizetype to, bool
     const std::optional<QString> searched = subjectOf(line);
     const QStringView subject = searched ? QStringView(*searched) : line;
     std::optional<LineHit> found;
-    bool emptyAtFrom = true;
-    for (std::optional<LineHit> hit = nextIn(subject, line, 0, to, true); hit;
-         hit = nextIn(subject, line, hit->end, to, emptyAtFrom)) {
-        if (hit->start == to && hit->end == to && !emptyAtTo)
+    LineHit hit;
+    for (bool emptyAtFrom = true; nextIn(subject, line, found ? found->end : 0, to, emptyAtFrom, hit);) {
+        if (hit.start == to && hit.end == to && !emptyAtTo)
             break;
-        emptyAtFrom = hit->start != hit->end;
-        found = std::move(hit);
+        emptyAtFrom = hit.start != hit.end;
+        found = hit;
     }
     return found;
 }
 
-void ReplacePattern::appendReplacement(QString &out, QStringView line, const LineHit &hit, const DocumentCodec &codec) const
+void ReplacePattern::appendReplacement(Assembly &out, QStringView line, const LineHit &hit,
+                                       const DocumentCodec &codec) const
 {
     const qsizetype start = out.size();
     if (!m_request.regularExpression) {
-        out += m_request.with;
+        out.append(m_request.with);
     } else {
         for (const auto &part : m_parts) {
             if (const QString *literal = std::get_if<QString>(&part)) {
-                out += *literal;
+                out.append(*literal);
                 continue;
             }
             // The group's text from the line itself: the searched copy may hold other characters.
-            const int group = std::get<int>(part);
-            if (hit.match.hasCaptured(group))
-                out += line.sliced(hit.match.capturedStart(group), hit.match.capturedLength(group));
+            const auto [groupStart, groupLength] = hit.groups[size_t(std::get<int>(part))];
+            if (groupStart >= 0)
+                out.append(line.sliced(groupStart, groupLength));
         }
     }
-    const QStringView replacement = QStringView(out).sliced(start);
+    const QStringView replacement = out.sliced(start);
     if (heldAsItIs(replacement))
         return;
     // As the document holds it, before what follows the hit.
     const char16_t next = hit.end < line.size() ? line[hit.end].unicode() : 0;
     const QString held = codec.storable(replacement, next);
     out.truncate(start);
-    out += held;
+    out.append(held);
 }
 
 void ReplacePattern::mendFusion(QString &line, qsizetype at, const DocumentCodec &codec)
@@ -237,7 +306,9 @@ void ReplacePattern::mendFusion(QString &line, qsizetype at, const DocumentCodec
 qsizetype ReplacePattern::replaceOne(QString &line, const LineHit &hit, const DocumentCodec &codec) const
 {
     QString replacement;
-    appendReplacement(replacement, line, hit, codec);
+    Assembly assembly(replacement, m_request.with.size());
+    appendReplacement(assembly, line, hit, codec);
+    assembly.finish();
     line.replace(hit.start, hit.end - hit.start, replacement);
     mendFusion(line, hit.start, codec);
     return replacement.size();
@@ -245,28 +316,37 @@ qsizetype ReplacePattern::replaceOne(QString &line, const LineHit &hit, const Do
 
 qsizetype ReplacePattern::replaceAll(QString &line, const DocumentCodec &codec, qsizetype from, qsizetype &to) const
 {
+    QString replaced;
+    const qsizetype count = replaceAll(line, codec, from, to, replaced);
+    if (count > 0)
+        line = std::move(replaced);
+    return count;
+}
+
+qsizetype ReplacePattern::replaceAll(QStringView line, const DocumentCodec &codec, qsizetype from, qsizetype &to,
+                                     QString &replaced) const
+{
     const std::optional<QString> searched = subjectOf(line);
-    const QStringView subject = searched ? QStringView(*searched) : QStringView(line);
-    QString out;
-    std::vector<qsizetype> starts;
+    const QStringView subject = searched ? QStringView(*searched) : line;
+    std::optional<Assembly> assembly;
+    QVarLengthArray<qsizetype, 16> starts;
     qsizetype copied = 0;
-    bool emptyAtFrom = true;
-    for (std::optional<LineHit> hit = nextIn(subject, line, from, to, true); hit;
-         hit = nextIn(subject, line, hit->end, to, emptyAtFrom)) {
-        if (starts.empty())
-            out.reserve(line.size() + m_request.with.size());
-        out += QStringView(line).sliced(copied, hit->start - copied);
-        starts.push_back(out.size());
-        appendReplacement(out, line, *hit, codec);
-        copied = hit->end;
-        emptyAtFrom = hit->start != hit->end;
+    LineHit hit;
+    for (bool emptyAtFrom = true; nextIn(subject, line, starts.empty() ? from : copied, to, emptyAtFrom, hit);) {
+        if (!assembly)
+            assembly.emplace(replaced, line.size() + m_request.with.size());
+        assembly->append(line.sliced(copied, hit.start - copied));
+        starts.push_back(assembly->size());
+        appendReplacement(*assembly, line, hit, codec);
+        copied = hit.end;
+        emptyAtFrom = hit.start != hit.end;
     }
     if (starts.empty())
         return 0;
-    out += QStringView(line).sliced(copied);
+    assembly->append(line.sliced(copied));
+    QString &out = assembly->finish();
     to += out.size() - line.size();
     for (const qsizetype start : starts)
         mendFusion(out, start, codec);
-    line = std::move(out);
     return qsizetype(starts.size());
 }

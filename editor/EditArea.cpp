@@ -107,6 +107,14 @@ QString EditLines::LineText(int index) const
     return text.lineText(index);
 }
 
+void EditLines::LineText(int index, QString &text) const
+{
+    if (LineRewrite *rewrite = m_area.openRewrite(); rewrite && m_area.linesText().isLine(index))
+        rewrite->lineText(index, text);
+    else
+        text = LineText(index);
+}
+
 void EditLines::SetStrings(int index, const QByteArray &bytes)
 {
     if (!m_area.linesText().isLine(index))

@@ -39,6 +39,9 @@ public:
     QByteArray Strings(int index) const;
     // The same line as the area shows it, a long line's pieces in one.
     QString LineText(int index) const;
+    // The same into `text`, whose memory serves again: a loop over every line need not allocate
+    // for each.
+    void LineText(int index, QString &text) const;
     // Replaces the text of line `index`, leaving every other line and every break as it was;
     // sets the modified flag and puts the caret just after the new text. Outside the text it
     // does nothing. Alone it is one undoable edit; inside a LineRewrite, part of that one.

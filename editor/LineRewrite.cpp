@@ -73,6 +73,7 @@ void LineRewrite::onContentsChange()
     if (m_closing)
         return;
     forgetLines();
+    m_formatKnown = false;
     m_interrupted = true;
     m_lengthsTold = false;
 }
@@ -81,6 +82,27 @@ void LineRewrite::forgetLines()
 {
     m_snapshot.reset();
     m_written.clear();
+}
+
+const std::optional<QTextCharFormat> &LineRewrite::onlyCharFormat()
+{
+    if (!m_formatKnown) {
+        m_formatKnown = true;
+        m_onlyFormat.reset();
+        int charFormats = 0;
+        for (const QTextFormat &format : m_text.document()->allFormats()) {
+            if (format.isCharFormat() && ++charFormats == 1)
+                m_onlyFormat = format.toCharFormat();
+        }
+        if (charFormats != 1) {
+            m_onlyFormat.reset();
+        } else {
+            // As QTextCursor::insertText(text) takes it, from the text before the cursor.
+            m_onlyFormat->clearProperty(QTextFormat::ObjectIndex);
+            m_onlyFormat->clearProperty(QTextFormat::ObjectType);
+        }
+    }
+    return m_onlyFormat;
 }
 
 const LineSnapshot &LineRewrite::snapshot()
@@ -107,13 +129,23 @@ QByteArray LineRewrite::line(int index)
 
 QString LineRewrite::lineText(int index)
 {
-    const LineSnapshot &copy = snapshot();
-    if (m_written[size_t(index)])
-        return m_text.lineText(index);
-    QString whole = copy.line(index).toString();
-    if (copy.hasPieces())
-        whole.remove(QChar::ParagraphSeparator);
+    QString whole;
+    lineText(index, whole);
     return whole;
+}
+
+void LineRewrite::lineText(int index, QString &text)
+{
+    const LineSnapshot &copy = snapshot();
+    if (m_written[size_t(index)]) {
+        text = m_text.lineText(index);
+        return;
+    }
+    const QStringView line = copy.line(index);
+    text.resize(line.size());
+    std::copy(line.begin(), line.end(), text.begin());
+    if (copy.hasPieces())
+        text.remove(QChar::ParagraphSeparator);
 }
 
 void LineRewrite::setLine(int index, const QByteArray &bytes)
@@ -143,7 +175,10 @@ void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
     }
     m_cursor.setPosition(start);
     m_cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    const bool addsLines = text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
+    // One look at each character, not one pass for each break.
+    const bool addsLines = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+    });
     // The document's length and block count are no fields of their own: they are read only where
     // pieces make them needed.
     const int charactersBefore = pieces ? m_text.document()->characterCount() : 0;
@@ -156,6 +191,9 @@ void LineRewrite::setLineText(int index, QString text, qsizetype bytes)
         m_cursor.removeSelectedText();
         m_cursor.setBlockFormat(linebreakformat::formatAfter(ownBreak));
         insertLines(m_cursor, text);
+    } else if (const std::optional<QTextCharFormat> &format = onlyCharFormat()) {
+        // The format Qt would look up for the line, given: the lookup took a sixth of the swap.
+        m_cursor.insertText(text, *format);
     } else {
         m_cursor.insertText(text);
     }

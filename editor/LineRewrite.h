@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTextCursor>
+#include <QTextFormat>
 
 #include <optional>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     QByteArray line(int index);
     // The same line's text, all its pieces in one.
     QString lineText(int index);
+    // The same into `text`, whose memory serves again.
+    void lineText(int index, QString &text);
     // Writes line `index`, which must exist.
     void setLine(int index, const QByteArray &bytes);
     // The same with the line's text, which the document's codec holds as `bytes` bytes.
@@ -44,6 +47,9 @@ protected:
 private:
     // The copy of the text, taken now if it is not yet.
     const LineSnapshot &snapshot();
+    // The character format of all the document's text, where it has only one (Qt's plain text
+    // has), found once.
+    const std::optional<QTextCharFormat> &onlyCharFormat();
     void openEdit();
     void closeEdit();
     void onContentsChange();
@@ -69,4 +75,6 @@ private:
     int m_lastWritten = -1;
     int m_shift = 0;
     int m_blockShift = 0;
+    bool m_formatKnown = false; // m_onlyFormat was found since the last change not its own
+    std::optional<QTextCharFormat> m_onlyFormat;
 };

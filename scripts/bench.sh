@@ -196,6 +196,12 @@ if rule:
     row("swap rule alone (zelvar::swapLineSides over every line)", f"{speed:.0f} MB/s", ">= 500 MB/s", "",
         speed >= 500)
 
+for arg, what in ((0, 'the text "_"'), (1, 'the regular expression')):
+    replace_rule = find("BM_ReplaceRule", arg)
+    if replace_rule:
+        row(f"replace rule alone (ReplacePattern::replaceAll over every line), {what}",
+            f"{replace_rule['real_time']:.0f} ms", "context")
+
 peak = memory["peak_bytes"] / memory["file_bytes"]
 row("peak memory, document open, shown and painted (VmHWM)",
     f"{memory['peak_bytes'] / 1e6:.0f} MB for a {memory['file_bytes'] / 1e6:.1f} MB file",

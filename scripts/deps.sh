@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins libqt6svg6
+  qt6-base-dev libpcre2-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins libqt6svg6
   fonts-noto-cjk
   libgtest-dev libbenchmark-dev
   xvfb xdotool xclip imagemagick x11-utils openbox libx11-dev libsm-dev libice-dev

@@ -34,6 +34,10 @@ private slots:
     void hitAcrossTheRowsOfALongLine();
     void bytesBesideTheHitsStay_data();
     void bytesBesideTheHitsStay();
+    void replaceAllOverManyLines_data();
+    void replaceAllOverManyLines();
+    void replacementWithALineBreak_data();
+    void replacementWithALineBreak();
 };
 
 namespace {
@@ -407,6 +411,103 @@ void ReplaceTest::bytesBesideTheHitsStay()
     }
     window.edit()->undo();
     QCOMPARE(window.edit()->Text(), file);
+}
+
+void ReplaceTest::replaceAllOverManyLines_data()
+{
+    // The lines are replaced some hundreds at a time: ranges across their edges.
+    QTest::addColumn<bool>("selectionOnly");
+    QTest::addColumn<int>("firstLine");
+    QTest::addColumn<int>("lastLine");
+    QTest::newRow("the whole text") << false << 0 << 699;
+    QTest::newRow("a selection across many lines") << true << 250 << 530;
+}
+
+void ReplaceTest::replaceAllOverManyLines()
+{
+    QFETCH(bool, selectionOnly);
+    QFETCH(int, firstLine);
+    QFETCH(int, lastLine);
+    // Every third line has no hit.
+    QStringList lines;
+    for (int i = 0; i < 700; ++i)
+        lines << (i % 3 == 2 ? QStringLiteral("none %1").arg(i) : QStringLiteral("x_%1 = y_%1;").arg(i));
+    WindowHarness window;
+    QVERIFY(showWith(window, lines.join(u'\n')));
+    EditArea *edit = window.edit();
+    // From the middle of the first line to the middle of the last.
+    const int start = edit->LineIndex(firstLine) + 1;
+    const int end = edit->LineIndex(lastLine) + 4;
+    if (selectionOnly)
+        select(edit, start, end);
+    press(fillIn(window, QStringLiteral("(\\w)_(\\d+)"), QStringLiteral("\\2-\\1"),
+                 {.regularExpression = true, .selectionOnly = selectionOnly}),
+          "replaceAll");
+
+    QStringList expected = lines;
+    int count = 0;
+    for (int i = firstLine; i <= lastLine; ++i) {
+        if (i % 3 == 2)
+            continue;
+        // The first line's hit starts before the selection; the last line's second one after it.
+        const bool first = selectionOnly && i == firstLine;
+        const bool last = selectionOnly && i == lastLine;
+        expected[i] = QStringLiteral("%1 = %2;")
+                          .arg(first ? QStringLiteral("x_%1").arg(i) : QStringLiteral("%1-x").arg(i),
+                               last ? QStringLiteral("y_%1").arg(i) : QStringLiteral("%1-y").arg(i));
+        count += 2 - int(first) - int(last);
+    }
+    QCOMPARE(edit->toPlainText(), expected.join(u'\n'));
+    QCOMPARE(window.boxes.size(), 1);
+    QCOMPARE(window.boxes[0].text, QStringLiteral("%1個の文字列を置換しました。").arg(count));
+    QCOMPARE(edit->TextLength(), edit->Text().size());
+    if (selectionOnly) {
+        const QTextCursor selection = edit->textCursor();
+        QCOMPARE(selection.selectionStart(), start);
+        QCOMPARE(selection.selectionEnd(), edit->LineIndex(lastLine) + 4);
+    }
+    edit->undo();
+    QCOMPARE(edit->toPlainText(), lines.join(u'\n'));
+    QVERIFY(!edit->UndoAvailable());
+}
+
+void ReplaceTest::replacementWithALineBreak_data()
+{
+    QTest::addColumn<bool>("selectionOnly");
+    QTest::addColumn<bool>("longLine");
+    QTest::newRow("the whole text") << false << false;
+    QTest::newRow("a selection from the first line into the last") << true << false;
+    QTest::newRow("a line held as pieces in the middle") << false << true;
+}
+
+void ReplaceTest::replacementWithALineBreak()
+{
+    // A replacement pasted with a line break in it makes new lines; every line after them is
+    // still replaced, and the selection still ends where it did, after the new lines.
+    QFETCH(bool, selectionOnly);
+    QFETCH(bool, longLine);
+    const QString pieced = QStringLiteral("x_").repeated(10000);
+    const QString text = longLine ? QStringLiteral("a_1\n%1\nc_3").arg(pieced) : QStringLiteral("a_1\nb_2\nc_3");
+    WindowHarness window;
+    QVERIFY(showWith(window, text));
+    EditArea *edit = window.edit();
+    if (selectionOnly)
+        select(edit, 1, edit->LineIndex(2) + 2);
+    press(fillIn(window, QStringLiteral("_"), QStringLiteral("\n"), {.selectionOnly = selectionOnly}), "replaceAll");
+
+    // The long line's last "_" ends it, so that an empty line follows its last new one.
+    const QString middle = longLine ? QStringLiteral("x\n").repeated(10000) : QStringLiteral("b\n2");
+    QCOMPARE(edit->toPlainText(), QStringLiteral("a\n1\n%1\nc\n3").arg(middle));
+    QCOMPARE(window.boxes.size(), 1);
+    QCOMPARE(window.boxes[0].text, QStringLiteral("%1個の文字列を置換しました。").arg(longLine ? 10002 : 3));
+    QCOMPARE(edit->TextLength(), edit->Text().size());
+    if (selectionOnly) {
+        QCOMPARE(edit->textCursor().selectionStart(), 1);
+        QCOMPARE(edit->textCursor().selectionEnd(), edit->LineIndex(5));
+    }
+    edit->undo();
+    QCOMPARE(edit->toPlainText(), text);
+    QVERIFY(!edit->UndoAvailable());
 }
 
 QTEST_MAIN(ReplaceTest)

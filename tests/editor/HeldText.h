@@ -9,9 +9,13 @@
 #include "editor/EditArea.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFormat>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace heldtext {
 
@@ -66,6 +70,35 @@ inline int blockStart(const EditArea &edit, int block)
 inline QString storedLine(const EditArea &edit, int line)
 {
     return edit.document()->findBlock(edit.LineIndex(line)).text();
+}
+
+// Makes the text of line `line`, held whole, bold: a format that no command of the area gives,
+// which Qt keeps apart from the rest of the text.
+inline void makeBold(EditArea &edit, int line)
+{
+    QTextCursor cursor(edit.document()->findBlock(edit.LineIndex(line)));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.mergeCharFormat(bold);
+}
+
+// Every character of line `line`, held whole and not empty, is bold.
+inline bool isBold(const EditArea &edit, int line)
+{
+    const QTextBlock block = edit.document()->findBlock(edit.LineIndex(line));
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().fontWeight() != QFont::Bold)
+            return false;
+    }
+    return block.length() > 1;
+}
+
+// How many character formats the document holds.
+inline int charFormatCount(const EditArea &edit)
+{
+    const QList<QTextFormat> formats = edit.document()->allFormats();
+    return int(std::count_if(formats.begin(), formats.end(), [](const QTextFormat &f) { return f.isCharFormat(); }));
 }
 
 } // namespace heldtext

@@ -39,6 +39,7 @@ private slots:
     void readsSeeEveryWrite();
     void otherEditsWhileEventsRun_data();
     void otherEditsWhileEventsRun();
+    void writesTakeTheFormatQtGives();
 };
 
 void LineRewriteTest::writesAreOneUndoStepWithOneNotification()
@@ -186,6 +187,44 @@ void LineRewriteTest::otherEditsWhileEventsRun()
         edit.redo();
     QCOMPARE(edit.Text(), endBytes);
     QCOMPARE(edit.TextLength(), endBytes.size());
+}
+
+void LineRewriteTest::writesTakeTheFormatQtGives()
+{
+    // Plain text has one format, which the rewrite gives its lines without adding another.
+    EditArea plain;
+    plain.setPlainText("a = b\nc = d");
+    const int formats = heldtext::charFormatCount(plain);
+    {
+        LineRewrite rewrite(plain);
+        plain.Lines()->SetStrings(0, "b=a");
+        plain.Lines()->SetStrings(1, "d=c");
+    }
+    QCOMPARE(heldtext::charFormatCount(plain), formats);
+
+    // A line of another format keeps it, as Qt's own replacement of its text does: line 1 has it
+    // from the start, line 2 from an edit while the rewrite lets events run.
+    EditArea edit;
+    edit.setPlainText("a = b\nc = d\ne = f\ng = h");
+    heldtext::makeBold(edit, 1);
+    EditArea later;
+    later.setPlainText("a = b\nc = d\ne = f\ng = h");
+    for (EditArea *area : {&edit, &later}) {
+        LineRewrite rewrite(*area);
+        area->Lines()->SetStrings(0, "b=a");
+        if (area == &later) {
+            QTimer::singleShot(0, area, [area] { heldtext::makeBold(*area, 2); });
+            QCoreApplication::processEvents();
+        }
+        area->Lines()->SetStrings(1, "d=c");
+        area->Lines()->SetStrings(2, "f=e");
+        area->Lines()->SetStrings(3, "h=g");
+    }
+    for (EditArea *area : {&edit, &later}) {
+        QCOMPARE(area->toPlainText(), QStringLiteral("b=a\nd=c\nf=e\nh=g"));
+        for (int line = 0; line < 4; ++line)
+            QCOMPARE(heldtext::isBold(*area, line), line == (area == &edit ? 1 : 2));
+    }
 }
 
 QTEST_MAIN(LineRewriteTest)

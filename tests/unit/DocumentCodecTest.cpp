@@ -147,3 +147,18 @@ TEST(DocumentCodec, NamesAndMarks)
 }
 
 } // namespace
+
+// A line's byte count is what its bytes come to in every encoding: ASCII, Japanese, duplicate
+// codes and their selectors (in EUC-JP the IBM Ⅰ, 8F F3 FD, and the ≒ of row 13, AD F0), bytes
+// that are no character, a character beyond U+FFFF.
+TEST(DocumentCodecTest, LineBytesAreTheBytesOfTheEncodedLine)
+{
+    const std::string shiftJis = "a = \x93\xfa\x96\x7b; \xed\x40 \xfa\x5c \x81 \xff";
+    for (const Encoding encoding : {Encoding::ShiftJis, Encoding::Utf8, Encoding::Utf8Bom, Encoding::Utf16Le,
+                                    Encoding::Utf16BeBom, Encoding::EucJp, Encoding::Iso2022Jp}) {
+        const DocumentCodec codec(encoding);
+        const QString line = codec.convertFrom(DocumentCodec().decode(shiftJis), DocumentCodec())
+                             + units(u"\U0002000B~\xDC81") + codec.decode("\x8f\xf3\xfd \xad\xf0");
+        EXPECT_EQ(codec.lineBytes(line), codec.encode(line).size()) << int(encoding);
+    }
+}

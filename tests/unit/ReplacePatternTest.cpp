@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReplaceCase{"PlainIgnoresCase", plain("ab", "x"), "Ab ab AB", "x x x", 3},
         ReplaceCase{"PlainMatchesCase", plain("ab", "x", true), "Ab ab AB", "Ab x AB", 1},
+        ReplaceCase{"PlainWithoutCase", plain("_1", "-"), "a_1 A_1", "a- A-", 2},
+        ReplaceCase{"PlainIgnoresCaseBesideCharactersWithout", plain("_a", "-"), "x_A x_a", "x- x-", 2},
+        ReplaceCase{"PlainIgnoresCaseAsQtFoldsIt", plain("k", "x"), QStringLiteral("K\u212Ak"), "xxx", 3},
         ReplaceCase{"PlainWholeWord", plain("ab", "x", false, true), "ab abc cab ab", "x abc cab x", 2},
         ReplaceCase{"PlainIsNoPattern", plain("a.c", "\\1"), "abc a.c", "abc \\1", 1},
         ReplaceCase{"PlainNoBreakSpaceIsASpace", plain("a b", "x"), QStringLiteral("a\u00A0b"), "x", 1},
@@ -86,6 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"RegexAnyCharacterTakesAByteThatIsNoUtf8", regex(".", "x"), withByte0x81("~𠀋"), "xx", 2,
                     Encoding::Utf8}),
     [](const testing::TestParamInfo<ReplaceCase> &info) { return std::string(info.param.name); });
+
+// Text of characters without case ("_", "=", digits, kana) is searched for as it is, also where
+// case is to be ignored: none of them has a case, and Qt's case folding takes no other character
+// to one of them.
+TEST(ReplacePatternTest, CharactersWithoutCaseAreFoundOnlyAsThemselves)
+{
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (folded != c && folded <= 0xFFFF) {
+            EXPECT_FALSE(ReplacePattern::hasNoCase(QChar(char16_t(folded)))) << std::hex << uint32_t(c);
+        }
+        if (c <= 0xFFFF && ReplacePattern::hasNoCase(QChar(char16_t(c)))) {
+            EXPECT_TRUE(folded == c && QChar::toUpper(c) == c && QChar::toLower(c) == c) << std::hex << uint32_t(c);
+        }
+    }
+}
 
 TEST(ReplacePatternTest, ReplacesOnlyBetweenFromAndTo)
 {
