@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -65,9 +65,7 @@ TEST(DocumentMemoryTest, AvailableKeepsWithinTheProcessLimit)
             limit.rlim_cur = rlim_t(addressSpace() + room);
             setrlimit(RLIMIT_AS, &limit);
             const qint64 available = documentmemory::available();
-            // Without the exit's own work: the leak checker of the sanitized build reads its
-            // files at exit, and the limit may leave no room for that.
-            _exit(available > 0 && available <= room ? 0 : 1);
+            std::exit(available > 0 && available <= room ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

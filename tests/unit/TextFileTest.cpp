@@ -739,9 +739,10 @@ class SmallDisk {
 public:
     SmallDisk(const QString &folder, qint64 bytes)
         : m_home(::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC)),
+          m_root(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
           m_workingFolder(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (!m_home.isOpen() || !m_workingFolder.isOpen() || ::unshare(CLONE_NEWNS) != 0)
+        if (!m_home.isOpen() || !m_root.isOpen() || !m_workingFolder.isOpen() || ::unshare(CLONE_NEWNS) != 0)
             return;
         m_unshared = true;
         // Private first: a mount under a shared one would be seen outside too.
@@ -751,7 +752,10 @@ public:
     }
     ~SmallDisk()
     {
-        if (m_unshared && (::setns(m_home.get(), CLONE_NEWNS) != 0 || ::fchdir(m_workingFolder.get()) != 0))
+        // Going back to a mount namespace also moves the process to that namespace's root: in a
+        // chroot, the chroot's root is set again.
+        if (m_unshared && (::setns(m_home.get(), CLONE_NEWNS) != 0 || ::fchdir(m_root.get()) != 0
+                           || ::chroot(".") != 0 || ::fchdir(m_workingFolder.get()) != 0))
             std::abort();  // the tests that follow would see this one's file system
     }
     SmallDisk(const SmallDisk &) = delete;
@@ -761,6 +765,7 @@ public:
 
 private:
     FileDescriptor m_home;
+    FileDescriptor m_root;
     FileDescriptor m_workingFolder;
     bool m_unshared = false;
     bool m_mounted = false;
