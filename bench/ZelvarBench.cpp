@@ -298,6 +298,17 @@ void BM_LoadOneLongLine(benchmark::State &state)
 
 // The swap command over every line, then its undo, reported in "undo_ms" and "undo_cpu_ms": both
 // need the same document loaded and swapped first, which takes seconds.
+// Undoes the command just timed, reported in "undo_ms" and "undo_cpu_ms"; the undo must bring
+// `bytes` back.
+void undoAndCheck(benchmark::State &state, TMainForm::TestAccess &window, const QByteArray &bytes)
+{
+    const CallTime undo = timeCall([&] { window.MainEdit->undo(); });
+    state.counters["undo_ms"] = undo.seconds * 1e3;
+    state.counters["undo_cpu_ms"] = undo.cpuSeconds * 1e3;
+    if (window.MainEdit->Text() != bytes)
+        state.SkipWithError("the undo did not bring the text back");
+}
+
 void swapAndUndo(benchmark::State &state, const Document &document, int swappedLines)
 {
     const QString expected = QStringLiteral("%1個の式を置換しました。").arg(swappedLines);
@@ -308,11 +319,7 @@ void swapAndUndo(benchmark::State &state, const Document &document, int swappedL
         report(state, timeCall([&] { window.ActionZelvarExecute(); }));
         if (message != expected)
             state.SkipWithError(("unexpected result: " + message).toStdString().c_str());
-        const CallTime undo = timeCall([&] { window.MainEdit->undo(); });
-        state.counters["undo_ms"] = undo.seconds * 1e3;
-        state.counters["undo_cpu_ms"] = undo.cpuSeconds * 1e3;
-        if (window.MainEdit->Text() != document.bytes)
-            state.SkipWithError("the undo did not bring the text back");
+        undoAndCheck(state, window, document.bytes);
     }
     setDocumentCounters(state, document);
 }
@@ -349,11 +356,7 @@ void BM_ReplaceAllAndUndo(benchmark::State &state)
         report(state, timeCall([&] { window.ReplaceAllExecute(); }));
         if (message != expected)
             state.SkipWithError(("unexpected result: " + message).toStdString().c_str());
-        const CallTime undo = timeCall([&] { window.MainEdit->undo(); });
-        state.counters["undo_ms"] = undo.seconds * 1e3;
-        state.counters["undo_cpu_ms"] = undo.cpuSeconds * 1e3;
-        if (window.MainEdit->Text() != document.bytes)
-            state.SkipWithError("the undo did not bring the text back");
+        undoAndCheck(state, window, document.bytes);
     }
     setDocumentCounters(state, document);
 }
@@ -392,10 +395,7 @@ void BM_ReplaceAllInOneLongLine(benchmark::State &state)
         report(state, timeCall([&] { window.ReplaceAllExecute(); }));
         if (message != expected)
             state.SkipWithError(("unexpected result: " + message).toStdString().c_str());
-        const CallTime undo = timeCall([&] { window.MainEdit->undo(); });
-        state.counters["undo_ms"] = undo.seconds * 1e3;
-        if (window.MainEdit->Text() != text)
-            state.SkipWithError("the undo did not bring the text back");
+        undoAndCheck(state, window, text);
     }
     state.counters["file_MB"] = double(text.size()) / 1e6;
 }

@@ -67,6 +67,22 @@ inline void paste(EditArea &edit, const QString &text)
 
 enum class Channel { Paste, Typing, InputMethod };
 
+// `text` put in at the caret through `channel`.
+inline void putIn(EditArea &edit, Channel channel, const QString &text)
+{
+    switch (channel) {
+    case Channel::Paste:
+        paste(edit, text);
+        break;
+    case Channel::Typing:
+        typeText(edit, text);
+        break;
+    case Channel::InputMethod:
+        commitText(edit, text);
+        break;
+    }
+}
+
 // The data the area makes for the desktop's primary selection, for a copy and for a drag.
 class SelectingArea : public EditArea {
 public:

@@ -59,17 +59,7 @@ void OutsideTextTest::outsideTextIsReducedToShiftJis()
     QFETCH(QString, input);
     QFETCH(QByteArray, text);
     EditArea edit;
-    switch (channel) {
-    case Channel::Paste:
-        paste(edit, input);
-        break;
-    case Channel::Typing:
-        typeText(edit, input);
-        break;
-    case Channel::InputMethod:
-        commitText(edit, input);
-        break;
-    }
+    putIn(edit, channel, input);
     QCOMPARE(edit.Text(), text);
     QCOMPARE(edit.TextLength(), qint64(text.size()));
 }
@@ -117,17 +107,7 @@ void OutsideTextTest::standInsFromOutsideReadBackAsTheyLook()
     const QString path = folder.filePath("text.txt");
     EditArea edit;
     loadWithCaret(edit, path, file, caret);
-    switch (channel) {
-    case Channel::Paste:
-        paste(edit, input);
-        break;
-    case Channel::Typing:
-        typeText(edit, input);
-        break;
-    case Channel::InputMethod:
-        commitText(edit, input);
-        break;
-    }
+    putIn(edit, channel, input);
     const QString shown = edit.toPlainText();
 
     edit.Lines()->SaveToFile(path);
